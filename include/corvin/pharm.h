@@ -2,9 +2,51 @@
 #ifndef CORVIN_PHARM_H
 #define CORVIN_PHARM_H
 
+#include <stddef.h>
+
 #include "corvin/abi.h"
 
 CORVIN_EXTERN_C_BEGIN
+
+/* A 4 x 4 rigid transform in the row-vector form: a point [x y z 1] is multiplied from the left,
+   x'(c) = x m[c] + y m[4 + c] + z m[8 + c] + m[12 + c]. It carries the moving set onto the reference. */
+typedef struct RotxMatrix {
+  double m[16]; /* element e is row e / 4, column e % 4; rotation in 0-2, 4-6, 8-10; translation in 12-14; 3, 7, 11 are 0 and 15 is 1 */
+} RotxMatrix;
+CORVIN_STATIC_ASSERT(sizeof(RotxMatrix) == 128, "RotxMatrix is 16 doubles");
+
+/* A 3 x 4 transform applied by Trans4x3: out(r) = R(r,0) in(0) + R(r,1) in(1) + R(r,2) in(2) + t(r). */
+typedef struct TransMatrix {
+  double m[12]; /* row r at elements 4r .. 4r + 3: R(r,0) R(r,1) R(r,2) t(r) */
+} TransMatrix;
+CORVIN_STATIC_ASSERT(sizeof(TransMatrix) == 96, "TransMatrix is 12 doubles");
+
+/* Frame of an anchor triplet (written by orientMol) and the superposition minimiser's result. */
+typedef struct SuperRResult {
+  double frameShift[3];  /* translation that moved the origin point to 0 (the negated origin point) */
+  double frameAngles[3]; /* frame rotation angles psi, theta, phi about x, y and z, in radians */
+  double angles[3];      /* the minimiser's three angles about x, y and z, in radians */
+  double shift[3];       /* the minimiser's translation */
+  double value;          /* objective value at the end of the minimisation */
+  double gradNorm;       /* gradient norm at the end of the minimisation */
+  double lastStep;       /* length of the last step */
+} SuperRResult;
+CORVIN_STATIC_ASSERT(sizeof(SuperRResult) == 120, "SuperRResult is 15 doubles");
+CORVIN_STATIC_ASSERT(offsetof(SuperRResult, frameAngles) == 24, "SuperRResult.frameAngles at element 3");
+CORVIN_STATIC_ASSERT(offsetof(SuperRResult, angles) == 48, "SuperRResult.angles at element 6");
+CORVIN_STATIC_ASSERT(offsetof(SuperRResult, shift) == 72, "SuperRResult.shift at element 9");
+CORVIN_STATIC_ASSERT(offsetof(SuperRResult, value) == 96, "SuperRResult.value at element 12");
+CORVIN_STATIC_ASSERT(offsetof(SuperRResult, gradNorm) == 104, "SuperRResult.gradNorm at element 13");
+CORVIN_STATIC_ASSERT(offsetof(SuperRResult, lastStep) == 112, "SuperRResult.lastStep at element 14");
+
+/* Applies t to the point in (3 doubles) and writes out (3 doubles); out may be in itself. NULL does nothing. */
+void Trans4x3(const TransMatrix* t, const double* in, double* out);
+
+/* Moves the n points xyz (x, y, z each) in place so that point origin is at 0, point axis on +x and point
+   plane in the xy plane with y >= 0; writes the shift and angles psi, theta, phi to frame[0..5] (the first
+   six elements of a SuperRResult). An index that would be read but lies outside 0..n-1, n < 1 or NULL xyz
+   leaves the points alone and writes six zeros. */
+void orientMol(double* xyz, int n, int origin, int axis, int plane, double* frame);
 
 CORVIN_EXTERN_C_END
 
