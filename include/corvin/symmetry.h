@@ -6,6 +6,13 @@
 
 CORVIN_EXTERN_C_BEGIN
 
+/* Formats the group code in name (three characters and a NUL, e.g. "CNV") in place into its display
+   form for principal order n (C3v); returns the third character after formatting. */
+int prettygroup_(char* name, int n);
+
+/* The same in the reference style: name of hidden length name_len (0 or 3, else untouched), order *n. */
+void prettygroupf_(char* name, const int* n, int name_len);
+
 CORVIN_EXTERN_C_END
 
 #endif
