@@ -8,6 +8,21 @@
 
 CORVIN_EXTERN_C_BEGIN
 
+/* CFD codes name a centre's chemical function: 0 and 0x80000000 unused, 1..112 elements, 501..503
+   group kinds, bit 31 set a set of function flags (0xC0000000 an excluded volume). */
+
+/* Name of a CFD code. With buffer (180 bytes at least) the name is written there and buffer
+   returned; without, a pointer to constant text ("UNKNOWN_CFD" for codes without a table name). */
+const char* getCFDstring(int code, char* buffer);
+
+/* Code named by text: a table name (any case), an element symbol, names joined by "|", else the
+   leading number (base as in C, clamped to the int range); 0 for NULL or no meaning. */
+int getCFDcode(const char* text);
+
+/* Name of a template priority. With buffer (12 bytes at least) it is written there and buffer
+   returned; a priority without a name gives "????" without a buffer, its number with one. */
+const char* getCFDpriorityString(int priority, char* buffer);
+
 /* A 4 x 4 rigid transform in the row-vector form: a point [x y z 1] is multiplied from the left,
    x'(c) = x m[c] + y m[4 + c] + z m[8 + c] + m[12 + c]. It carries the moving set onto the reference. */
 typedef struct RotxMatrix {
