@@ -1,0 +1,99 @@
+// Conventions shared by the point-group routines: the process-wide comparison tolerance, the
+// tolerant equality built on it, the two kinds of truth value and the point-group codes.
+//
+// Reference style: every argument by address, arrays column-major; a 3 x 3 matrix is nine
+// doubles, element (i, j) (1-based) at position (i - 1) + 3 (j - 1). An operation matrix M
+// carries a position x to M^T x; the orientation matrix R of the group search carries a
+// position to R (x - centroid). Hidden character lengths are ints passed by value after the
+// last ordinary argument.
+#pragma once
+
+#include <array>
+
+namespace corvin {
+
+// Comparison tolerance of the current symmetry search. 0 at load; the group search and the
+// operation builder set it at entry, and nothing restores it afterwards. Only fuzeq_ reads it.
+extern double symtol;
+
+// 1 when |a - b| <= (|a| + 1 + |b|) * symtol * 0.5, else 0; a NaN operand never agrees.
+int fuzeq_(const double* a, const double* b);
+// The same test with tol in place of symtol.
+int fuzeqt_(const double* a, const double* b, const double* tol);
+
+// Logical results (success flags, verdicts) are -1 / 0; the element tests and fuzeq_/fuzeqt_
+// answer 1 / 0.
+constexpr int kLogicalTrue = -1;
+constexpr int kLogicalFalse = 0;
+constexpr int kTestTrue = 1;
+constexpr int kTestFalse = 0;
+
+// A point-group code is exactly three upper-case characters, blank-padded, travelling with an
+// int order n. The value-style entries take it as four bytes (the code and a NUL), which is
+// what these constants hold.
+constexpr int kGroupCodeLength = 3;
+namespace group {
+constexpr char C1[] = "C1 ";
+constexpr char CS[] = "CS ";
+constexpr char CI[] = "CI ";
+constexpr char CN[] = "CN ";
+constexpr char CNV[] = "CNV";
+constexpr char CNH[] = "CNH";
+constexpr char S2N[] = "S2N";
+constexpr char DN[] = "DN ";
+constexpr char DND[] = "DND";
+constexpr char DNH[] = "DNH";
+constexpr char CIV[] = "CIV";
+constexpr char DIH[] = "DIH";
+constexpr char TD[] = "TD ";
+constexpr char TH[] = "TH ";
+constexpr char O[] = "O  ";
+constexpr char OH[] = "OH ";
+constexpr char IH[] = "IH ";
+constexpr char KH[] = "KH ";
+constexpr char T[] = "T  ";
+constexpr char SN[] = "SN ";
+}  // namespace group
+
+// Codes compare as exactly three characters, equal or not equal.
+inline bool sameGroup(const char* grp, const char* code) {
+  return grp[0] == code[0] && grp[1] == code[1] && grp[2] == code[2];
+}
+// Writes the three characters of code into grp (no terminator).
+inline void setGroup(char* grp, const char* code) {
+  grp[0] = code[0];
+  grp[1] = code[1];
+  grp[2] = code[2];
+}
+
+// What the order n beside a code means.
+enum class GroupOrder {
+  One,              // always 1
+  Principal,        // order of the principal axis
+  HalfImproper,     // half the order of the improper axis ("S2N")
+  PrincipalFound,   // principal order the search found for a cubic or icosahedral group
+  Ignored,          // not read
+  Improper,         // order of the improper axis itself ("SN ", display form only)
+};
+
+// Where a code occurs.
+enum class GroupScope {
+  Yielded,        // found by the group search
+  SingleAtom,     // "KH ": accepted by the operation builder and the name formatter only
+  DofCountOnly,   // "T  ": accepted only by the degree-of-freedom count
+  FormatterOnly,  // "SN ": produced and accepted only by the name formatter
+};
+
+struct GroupCodeInfo {
+  char code[4];
+  GroupOrder order;
+  GroupScope scope;
+};
+
+// Every code any routine yields or accepts, in the order of the table above.
+extern const std::array<GroupCodeInfo, 20> kGroupCodes;
+
+// The entry of a three-character code, nullptr when it is none of them.
+const GroupCodeInfo* findGroupCode(const char* grp);
+
+}  // namespace corvin

@@ -1,0 +1,19 @@
+// Test support: sets the process-wide symmetry tolerance for a scope and puts the old value back.
+#pragma once
+
+#include "symmetry/conventions.h"
+
+namespace corvin::test {
+
+class ScopedSymtol {
+ public:
+  explicit ScopedSymtol(double value) : previous_(corvin::symtol) { corvin::symtol = value; }
+  ~ScopedSymtol() { corvin::symtol = previous_; }
+  ScopedSymtol(const ScopedSymtol&) = delete;
+  ScopedSymtol& operator=(const ScopedSymtol&) = delete;
+
+ private:
+  double previous_;
+};
+
+}  // namespace corvin::test

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+
+#include "corvin/symmetry.h"
+
+namespace {
+
+using Mat = std::array<double, 9>;  // column-major
+using Vec = std::array<double, 3>;
+
+constexpr double kPi = 3.141592653589793;
+
+// Rodrigues' formula applied to the unit vectors: column j is e_j turned by angle about axis.
+Mat rodrigues(double angle, const Vec& k) {
+  Mat r{};
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (int j = 0; j < 3; ++j) {
+    Vec e{};
+    e[j] = 1.0;
+    const Vec kxe{k[1] * e[2] - k[2] * e[1], k[2] * e[0] - k[0] * e[2], k[0] * e[1] - k[1] * e[0]};
+    const double kdote = k[j];
+    for (int i = 0; i < 3; ++i) r[i + 3 * j] = e[i] * c + kxe[i] * s + k[i] * kdote * (1 - c);
+  }
+  return r;
+}
+
+Mat times(const Mat& a, const Mat& b) {
+  Mat p{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) p[i + 3 * j] += a[i + 3 * k] * b[k + 3 * j];
+  return p;
+}
+
+Mat scaled(const Mat& a, double k) {
+  Mat p = a;
+  for (double& x : p) x *= k;
+  return p;
+}
+
+// Reflection through the plane perpendicular to the unit vector n.
+Mat reflection(const Vec& n) {
+  Mat p{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) p[i + 3 * j] = (i == j ? 1.0 : 0.0) - 2 * n[i] * n[j];
+  return p;
+}
+
+void expectMatNear(const Mat& a, const Mat& b, double tol, const char* what) {
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(a[k], b[k], tol) << what << " element " << k;
+}
+
+struct Decomposition {
+  Vec axis{};
+  double angle = 0, scale = 0;
+};
+
+Decomposition decompose(const Mat& r) {
+  Decomposition d;
+  Mat copy = r;
+  rm2vec_(copy.data(), d.axis.data(), &d.angle, &d.scale);
+  EXPECT_EQ(copy, r) << "rm2vec_ must not change its input";
+  return d;
+}
+
+Vec randomAxis(std::mt19937& rng) {
+  std::normal_distribution<double> g;
+  Vec v{g(rng), g(rng), g(rng)};
+  const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  for (double& x : v) x /= l;
+  return v;
+}
+
+// The largest component of a reported axis is positive (x before y before z on ties).
+void expectCanonical(const Vec& a) {
+  int big = 0;
+  for (int k = 1; k < 3; ++k)
+    if (a[k] * a[k] > a[big] * a[big]) big = k;
+  EXPECT_GT(a[big], 0.0);
+}
+
+TEST(RotationMatrix, MatchesRodriguesFormula) {
+  std::mt19937 rng(20240611);
+  std::uniform_real_distribution<double> angle(-2 * kPi, 2 * kPi);
+  for (int trial = 0; trial < 200; ++trial) {
+    const Vec u = randomAxis(rng);
+    const double t = angle(rng);
+    Mat r{};
+    grotmat_(r.data(), &t, u.data());
+    expectMatNear(r, rodrigues(t, u), 1e-14, "grotmat_");
+  }
+  // A quarter turn about z takes x to y and y to -x.
+  const double quarter = kPi / 2;
+  const Vec z{0, 0, 1};
+  Mat r{};
+  grotmat_(r.data(), &quarter, z.data());
+  expectMatNear(r, {0, 1, 0, -1, 0, 0, 0, 0, 1}, 1e-15, "quarter turn");
+}
+
+TEST(RotationAxis, RecoversAxisAndAngleOfProperAndScaledRotations) {
+  // rm2vec_ reads r as an operation (x' = r^T x): r = scale * rodrigues(-angle, axis), with the
+  // same sense whether the general or the near-pi method decides.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> angle(-kPi, kPi);
+  std::uniform_real_distribution<double> nearPi(kPi - 0.12, kPi);
+  for (int trial = 0; trial < 400; ++trial) {
+    const Vec u = randomAxis(rng);
+    const double t = trial % 4 == 3 ? nearPi(rng) * (trial % 8 == 3 ? 1 : -1) : angle(rng);
+    const double k = trial % 3 == 0 ? 1.0 : 0.25 + trial / 40.0;
+    Mat r{};
+    grotmat_(r.data(), &t, u.data());
+    const Decomposition d = decompose(scaled(r, k));
+    EXPECT_NEAR(d.scale, k, 1e-12 * k);
+    EXPECT_GT(d.angle, -kPi);
+    EXPECT_LE(d.angle, kPi);
+    EXPECT_NEAR(d.axis[0] * d.axis[0] + d.axis[1] * d.axis[1] + d.axis[2] * d.axis[2], 1.0, 1e-12);
+    expectCanonical(d.axis);
+    expectMatNear(rodrigues(-d.angle, d.axis), r, 1e-6, "reconstructed rotation");
+    // The axis is u up to sign, and the angle's magnitude is |t| unless |t| is at pi.
+    const double along = d.axis[0] * u[0] + d.axis[1] * u[1] + d.axis[2] * u[2];
+    EXPECT_NEAR(std::fabs(along), 1.0, 1e-8);
+    EXPECT_NEAR(d.angle, along > 0 ? -t : t, 1e-7);
+  }
+}
+
+TEST(RotationAxis, RecoversImproperRotations) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> angle(-kPi + 1e-3, kPi);
+  for (int trial = 0; trial < 300; ++trial) {
+    const Vec u = randomAxis(rng);
+    const double t = angle(rng);
+    const double k = trial % 2 ? 1.0 : 3.5;
+    // An improper matrix: the turn followed by the reflection perpendicular to its axis.
+    const Mat r = scaled(times(reflection(u), rodrigues(t, u)), k);
+    const Decomposition d = decompose(r);
+    EXPECT_NEAR(d.scale, -k, 1e-12 * k);
+    EXPECT_GT(d.angle, -kPi);
+    EXPECT_LE(d.angle, kPi);
+    expectCanonical(d.axis);
+    expectMatNear(scaled(times(reflection(d.axis), rodrigues(-d.angle, d.axis)), k), r, 1e-6,
+                  "reconstructed improper rotation");
+  }
+}
+
+TEST(RotationAxis, SpecialMatrices) {
+  struct Case {
+    const char* what;
+    Mat r;
+    Vec axis;
+    double angle, scale;
+  };
+  const double h3 = std::sqrt(3.0) / 2;
+  const Case cases[] = {
+      {"identity", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 1}, 0, 1},
+      {"twice the identity", {2, 0, 0, 0, 2, 0, 0, 0, 2}, {0, 0, 1}, 0, 2},
+      {"mirror z", {1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0, 1}, 0, -1},
+      {"mirror x", {-1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0}, 0, -1},
+      {"inversion", {-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}, 0, -1},
+      {"quarter turn, column 1 (0,-1,0)", {0, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 1}, kPi / 2, 1},
+      {"half turn about y", {-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 1, 0}, kPi, 1},
+      // S4 and S6 give a unit axis as if they were half and third turns; they are improper.
+      {"S4 about z", {0, -1, 0, 1, 0, 0, 0, 0, -1}, {0, 0, 1}, kPi / 2, -1},
+      {"S6 about z", {0.5, h3, 0, -h3, 0.5, 0, 0, 0, -1}, {0, 0, 1}, -kPi / 3, -1},
+      {"S6 about x", {-1, 0, 0, 0, 0.5, h3, 0, -h3, 0.5}, {1, 0, 0}, -kPi / 3, -1},
+  };
+  for (const Case& c : cases) {
+    const Decomposition d = decompose(c.r);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(d.axis[k], c.axis[k], 1e-12) << c.what;
+    EXPECT_NEAR(d.angle, c.angle, 1e-12) << c.what;
+    EXPECT_NEAR(d.scale, c.scale, 1e-12) << c.what;
+  }
+}
+
+TEST(RotationAxis, SenseIsTheSameOnBothSidesOfTheNearPiSwitch) {
+  const Vec z{0, 0, 1};
+  for (double t : {kPi - 0.15, kPi - 0.1001, kPi - 0.0999, kPi - 0.05}) {
+    Mat r{};
+    grotmat_(r.data(), &t, z.data());
+    const Decomposition d = decompose(r);
+    EXPECT_NEAR(d.axis[2], 1.0, 1e-12) << t;
+    EXPECT_NEAR(d.angle, -t, 1e-7) << t;
+  }
+}
+
+TEST(RotationAxis, DegenerateMatricesReportNoDecompositionWithoutNaN) {
+  const Mat cases[] = {
+      {0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, -1, 0, 0, 0, -1},  // zero first row
+      {0, 0, 0, 0, 1, 0, 0, 0, 1},
+  };
+  for (const Mat& r : cases) {
+    const Decomposition d = decompose(r);
+    EXPECT_EQ(d.scale, 0.0);
+    EXPECT_TRUE(std::isfinite(d.angle));
+    for (double a : d.axis) EXPECT_TRUE(std::isfinite(a));
+  }
+}
+
+}  // namespace
