@@ -54,6 +54,29 @@ CORVIN_STATIC_ASSERT(offsetof(SuperRResult, value) == 96, "SuperRResult.value at
 CORVIN_STATIC_ASSERT(offsetof(SuperRResult, gradNorm) == 104, "SuperRResult.gradNorm at element 13");
 CORVIN_STATIC_ASSERT(offsetof(SuperRResult, lastStep) == 112, "SuperRResult.lastStep at element 14");
 
+/* One superposition problem: n moving centres to be laid onto n reference centres. In the LP64 build the
+   record is 64 bytes: each int is followed by a 4-byte reserved field so that the pointers sit on 8 bytes. */
+typedef struct SuperRProblem {
+  int nPoints;                /* n, the number of centre pairs (0 or more) */
+  int reserved0;              /* padding; not read */
+  const double* fixedXyz;     /* n x 3 reference positions (x, y, z per centre) */
+  const double* movingXyz;    /* n x 3 positions that the transform moves; never changed */
+  unsigned char* flags;       /* n classes written at every evaluation: 0 matched, 1 near, 2 far; or NULL */
+  const int* types;           /* n entries, 1 marks a centre that must be matched; or NULL */
+  int objMode;                /* below 2 quadratic objective, 2 or more saturating */
+  int reserved1;              /* padding; not read */
+  const double* radii;        /* n radii, each positive */
+  const double* weights;      /* n weights, or NULL for 1 each */
+} SuperRProblem;
+CORVIN_STATIC_ASSERT(sizeof(SuperRProblem) == 64, "SuperRProblem is 64 bytes in LP64");
+CORVIN_STATIC_ASSERT(offsetof(SuperRProblem, fixedXyz) == 8, "SuperRProblem.fixedXyz at 8");
+CORVIN_STATIC_ASSERT(offsetof(SuperRProblem, movingXyz) == 16, "SuperRProblem.movingXyz at 16");
+CORVIN_STATIC_ASSERT(offsetof(SuperRProblem, flags) == 24, "SuperRProblem.flags at 24");
+CORVIN_STATIC_ASSERT(offsetof(SuperRProblem, types) == 32, "SuperRProblem.types at 32");
+CORVIN_STATIC_ASSERT(offsetof(SuperRProblem, objMode) == 40, "SuperRProblem.objMode at 40");
+CORVIN_STATIC_ASSERT(offsetof(SuperRProblem, radii) == 48, "SuperRProblem.radii at 48");
+CORVIN_STATIC_ASSERT(offsetof(SuperRProblem, weights) == 56, "SuperRProblem.weights at 56");
+
 /* Applies t to the point in (3 doubles) and writes out (3 doubles); out may be in itself. NULL does nothing. */
 void Trans4x3(const TransMatrix* t, const double* in, double* out);
 
