@@ -29,6 +29,39 @@ int prettygroup_(char* name, int n);
 /* The same in the reference style: name of hidden length name_len (0 or 3, else untouched), order *n. */
 void prettygroupf_(char* name, const int* n, int name_len);
 
+/* ---- Orbits, degrees of freedom and symmetrisation. Arrays as returned by the symmetry search:
+   atmperm int(48, natoms) with 1-based image atoms (0: no partner), symops double(3, 3, 48) with
+   x' = M^T x, coordinates double(3, natoms). nops is at most 48. */
+
+/* Splits the atoms into orbits: nuniq representatives in iuniq (lowest atom of each orbit first)
+   and ndof symmetry-preserving internal degrees of freedom. iwork: int(natoms, natoms) scratch.
+   ierr: 0; 15 an atom the operations carry nowhere (e.g. nops 0); 16 a group code outside the
+   table; 17 nops above 48 or an atmperm entry outside 0..natoms. ndof is unchanged on an error. */
+void mmnumdof_(const int* natoms, const int* nops, const char* grp, const int* norder, int* ndof,
+               int* nuniq, int* iuniq, const int* atmperm, int* iwork, int* ierr, int grp_len);
+
+/* Cleans coordinates: |x| < tol/2 becomes 0; with fewer orbits than atoms, near-equal magnitudes
+   become equal, each orbit's representative becomes the member with the most zero coordinates, and
+   the orbit is regenerated from it. iwork: int(natoms) scratch. */
+void tidysym_(const int* natoms, const int* nuniq, int* iuniq, const int* nops, const int* atmperm,
+              const double* symops, int* iwork, double* xyz, const double* tol);
+
+/* Regenerates the atoms of each orbit from its representative (the first operation reaching an atom
+   decides its position). Atom numbers are checked against natoms when natoms > 0. */
+void forcesym_(const int* natoms, const int* nuniq, const int* iuniq, const int* nops,
+               const int* atmperm, const double* symops, double* xyz);
+
+/* The same for a Cartesian gradient; nothing happens when every atom is its own orbit.
+   iwork: int(natoms) scratch. */
+void symgrad_(const int* natoms, const int* nuniq, const int* iuniq, const int* nops,
+              const int* atmperm, const double* symops, int* iwork, double* grad);
+
+/* Keeps the operations with distinct permutations (bit 0 of iflags: only the diagonal ones, the
+   identity first) and writes them to nopsout, atmpermout and symopsout. nops above 48 gives
+   nopsout 0. */
+void unqops_(const int* iflags, const int* nops, const int* natoms, const int* atmperm,
+             const double* symops, int* nopsout, int* atmpermout, double* symopsout);
+
 CORVIN_EXTERN_C_END
 
 #endif

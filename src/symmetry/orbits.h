@@ -1,0 +1,16 @@
+// Orbits of symmetry-equivalent atoms, their representatives, and the count of symmetry-preserving
+// internal degrees of freedom, from an atom permutation table.
+#pragma once
+
+namespace corvin {
+
+// Error codes of the degree-of-freedom count.
+inline constexpr int kNumDofInexplicable = 15;  // an orbit whose atom no operation carries anywhere
+inline constexpr int kNumDofUncoded = 16;       // a group code outside the classification table
+inline constexpr int kNumDofBadTable = 17;      // nops above 48 or a permutation entry outside 0..natoms
+
+// Older form of mmnumdof_: no error flag; fewer group codes; on an error it reports and sets ndof.
+void numdof_(const int* natoms, const int* nops, const char* grp, const int* norder, int* ndof,
+             int* nuniq, int* iuniq, const int* atmperm, int* iwork, int grp_len);
+
+}  // namespace corvin

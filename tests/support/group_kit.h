@@ -1,0 +1,45 @@
+// Test support: point-group operations built from geometry (rotations, reflections, closure of
+// generators), molecules generated as orbits of seed atoms, and the permutation table found by
+// matching positions. Independent of the library's own symmetry routines.
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace corvin::test {
+
+// A 3 x 3 matrix, column-major, acting on column vectors: x' = A x.
+using Mat3 = std::array<double, 9>;
+using Vec3 = std::array<double, 3>;
+
+Mat3 identity3();
+Mat3 rotation(Vec3 axis, double angle);
+Mat3 reflection(Vec3 normal);
+Mat3 inversion();
+Mat3 improper(Vec3 axis, double angle);
+Mat3 multiply(const Mat3& a, const Mat3& b);
+Vec3 apply(const Mat3& a, const Vec3& v);
+
+// Every product of the generators, the identity first, then in order of discovery.
+std::vector<Mat3> closure(const std::vector<Mat3>& generators);
+
+struct Atom {
+  int type;
+  Vec3 position;
+};
+
+// The distinct images of every seed under every operation, seed by seed.
+struct Molecule {
+  std::vector<double> xyz;  // 3 x N column-major
+  std::vector<int> types;
+  std::vector<int> orbitStarts;  // 0-based first atom of each seed's orbit
+  int size() const { return static_cast<int>(types.size()); }
+};
+Molecule orbitMolecule(const std::vector<Mat3>& ops, const std::vector<Atom>& seeds);
+
+// atmperm (48 x N, 1-based, 0 for no partner within tol) and symops (3 x 3 x 48 in the library's
+// convention: the stored matrix is A^T, so that x' = M^T x).
+std::vector<int> permutationTable(const std::vector<Mat3>& ops, const Molecule& m, double tol = 1e-6);
+std::vector<double> symopsArray(const std::vector<Mat3>& ops);
+
+}  // namespace corvin::test
