@@ -6,14 +6,10 @@
 #include "thermo/constants.h"
 
 namespace corvin::thermo {
-namespace {
 
-// h nu / kT for the raw frequency f (cm-1) and the scale factor.
 double reducedFrequency(const TemperatureTerms& t, double f, double scale) {
   return f * kSpeedOfLightCm * scale * t.planckOverKT;
 }
-
-}  // namespace
 
 TemperatureTerms temperatureTerms(double T) {
   if (T > kTemperatureThreshold) {
@@ -64,7 +60,7 @@ ModeResult vibrationalMode(const TemperatureTerms& t, double f, double fcut, dou
     const double nu = f * kSpeedOfLightCm * scale;
     m.zpe = nu * kZeroPointPerHz;
     if (warm) {
-      const double x = nu * t.planckOverKT;
+      const double x = reducedFrequency(t, f, scale);
       const double e = std::exp(x);
       m.energy = nu * kQuantumPerHz / (e - 1.0);
       m.entropy = x > kExpLimit ? 0.0 : kGasConstantCal * (x / (e - 1.0) - std::log(1.0 - 1.0 / e));

@@ -42,6 +42,9 @@ struct ModeResult {
   bool low;  // at or below the cut-off, or limited by a cap
 };
 
+// h nu / kT of the raw frequency f (cm-1) scaled by scale.
+double reducedFrequency(const TemperatureTerms& t, double f, double scale);
+
 // One vibrational mode of raw frequency f (cm-1): a harmonic oscillator of frequency f * scale above
 // the cut-off fcut, the caps at or below it.
 ModeResult vibrationalMode(const TemperatureTerms& t, double f, double fcut, double scale, const Caps& caps);

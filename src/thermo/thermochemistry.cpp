@@ -5,6 +5,7 @@
 
 #include "corvin/thermo.h"
 #include "export.h"
+#include "thermo/constants.h"
 #include "thermo/contributions.h"
 #include "thermo/symmetry_number.h"
 
@@ -26,11 +27,15 @@ bool inputsDefined(const char* pg, int nfreq, const double* freq, const double* 
   if (!finite(fcut) || !finite(eCap) || !finite(sCap) || !finite(cvCap)) return false;
   if (nfreq == 0) return true;
   if (freq == nullptr || mom == nullptr) return false;
+  const TemperatureTerms t = temperatureTerms(T);
   for (int i = 0; i < nfreq; ++i) {
     const double f = freq[i];
     if (!finite(f)) return false;
-    // A mode treated as an oscillator needs a positive frequency after scaling.
-    if (f > fcut && (scale <= 0.0 || f <= 0.0)) return false;
+    if (f <= fcut) continue;
+    // A mode treated as an oscillator needs a positive frequency after scaling, and above the
+    // temperature threshold an exp(h nu / kT) distinguishable from 1 (its terms divide by e - 1).
+    if (scale <= 0.0 || f <= 0.0) return false;
+    if (T > kTemperatureThreshold && !(std::exp(reducedFrequency(t, f, scale)) > 1.0)) return false;
   }
   for (int k = 0; k < 3; ++k) {
     if (!finite(mom[k])) return false;

@@ -396,6 +396,7 @@ TEST(Thermochemistry, InputsWithoutDefinedResultReturnOneAndWriteNothing) {
       {"frequency NaN", [&](Input& in) { in.freq[1] = nan; }},
       {"frequency infinite", [&](Input& in) { in.freq[2] = inf; }},
       {"non-positive mode above a negative cut-off", [](Input& in) { in.fcut = -100.0; in.freq[0] = -10.0; }},
+      {"mode so soft that exp(h nu / kT) is 1", [](Input& in) { in.freq[0] = 1e-20; }},
       {"cut-off NaN", [&](Input& in) { in.fcut = nan; }},
       {"cap infinite", [&](Input& in) { in.eCap = inf; }},
       {"cap NaN", [&](Input& in) { in.cvCap = nan; }},
