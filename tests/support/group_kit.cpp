@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace corvin::test {
+namespace corvin::test::groupkit {
 namespace {
 
 double& at(Mat3& a, int r, int c) { return a[r + 3 * c]; }
@@ -133,4 +133,4 @@ std::vector<double> symopsArray(const std::vector<Mat3>& ops) {
   return out;
 }
 
-}  // namespace corvin::test
+}  // namespace corvin::test::groupkit

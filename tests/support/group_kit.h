@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-namespace corvin::test {
+namespace corvin::test::groupkit {
 
 // A 3 x 3 matrix, column-major, acting on column vectors: x' = A x.
 using Mat3 = std::array<double, 9>;
@@ -42,4 +42,4 @@ Molecule orbitMolecule(const std::vector<Mat3>& ops, const std::vector<Atom>& se
 std::vector<int> permutationTable(const std::vector<Mat3>& ops, const Molecule& m, double tol = 1e-6);
 std::vector<double> symopsArray(const std::vector<Mat3>& ops);
 
-}  // namespace corvin::test
+}  // namespace corvin::test::groupkit
