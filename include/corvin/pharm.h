@@ -86,6 +86,24 @@ void Trans4x3(const TransMatrix* t, const double* in, double* out);
    leaves the points alone and writes six zeros. */
 void orientMol(double* xyz, int n, int origin, int axis, int plane, double* frame);
 
+/* One pair of corresponding centres for alignCoords3 and alignCoords4 (80 bytes). */
+typedef struct AlignCenter {
+  int ian;          /* atomic number (1-118 select a default radius), or a pseudo code of 200 or more */
+  int type;         /* 1 = must match, any other value = ordinary */
+  double xyz1[3];   /* position in the reference set */
+  double xyz2[3];   /* position in the moving set */
+  double rad;       /* radius in angstrom; 0 or less takes the default of ian (1.6 without one) */
+  double weight;    /* weight; 0 or less takes the default: 0.5 for ian 1, 0 for a must-match pseudo code in fit mode 4, else 1 */
+  char reserved[8]; /* not read */
+} AlignCenter;
+CORVIN_STATIC_ASSERT(sizeof(AlignCenter) == 80, "AlignCenter is 80 bytes");
+CORVIN_STATIC_ASSERT(offsetof(AlignCenter, type) == 4, "AlignCenter.type at 4");
+CORVIN_STATIC_ASSERT(offsetof(AlignCenter, xyz1) == 8, "AlignCenter.xyz1 at 8");
+CORVIN_STATIC_ASSERT(offsetof(AlignCenter, xyz2) == 32, "AlignCenter.xyz2 at 32");
+CORVIN_STATIC_ASSERT(offsetof(AlignCenter, rad) == 56, "AlignCenter.rad at 56");
+CORVIN_STATIC_ASSERT(offsetof(AlignCenter, weight) == 64, "AlignCenter.weight at 64");
+CORVIN_STATIC_ASSERT(offsetof(AlignCenter, reserved) == 72, "AlignCenter.reserved at 72");
+
 CORVIN_EXTERN_C_END
 
 #endif
