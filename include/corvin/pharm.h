@@ -23,6 +23,48 @@ int getCFDcode(const char* text);
    returned; a priority without a name gives "????" without a buffer, its number with one. */
 const char* getCFDpriorityString(int priority, char* buffer);
 
+/* One centre row of a template or a molecule; arrays of rows have a stride of 56 bytes. Molecule
+   rows use only code, group and the position. */
+typedef struct CfdCenter {
+  int code;      /* CFD code of the centre */
+  int group;     /* group number, 0 or more; second parts carry the group of their owner */
+  double x;      /* position in angstrom */
+  double y;      /* position in angstrom */
+  double z;      /* position in angstrom */
+  double radius; /* radius of the centre, of the second part or of the excluded volume; finite and > 0 */
+  double weight; /* weight of the centre; 0 or less counts as 1.0 for a main centre */
+  int priority;  /* 0 and 3 MUST_EXIST, 1 MUST_FIT, 2 NEAR_FIT, 4 OK_TO_MISS, 5 ignore the row */
+  int reserved;  /* padding, never read */
+} CfdCenter;
+CORVIN_STATIC_ASSERT(sizeof(CfdCenter) == 56, "CfdCenter is 56 bytes");
+CORVIN_STATIC_ASSERT(offsetof(CfdCenter, group) == 4, "CfdCenter.group at byte 4");
+CORVIN_STATIC_ASSERT(offsetof(CfdCenter, x) == 8, "CfdCenter.x at byte 8");
+CORVIN_STATIC_ASSERT(offsetof(CfdCenter, y) == 16, "CfdCenter.y at byte 16");
+CORVIN_STATIC_ASSERT(offsetof(CfdCenter, z) == 24, "CfdCenter.z at byte 24");
+CORVIN_STATIC_ASSERT(offsetof(CfdCenter, radius) == 32, "CfdCenter.radius at byte 32");
+CORVIN_STATIC_ASSERT(offsetof(CfdCenter, weight) == 40, "CfdCenter.weight at byte 40");
+CORVIN_STATIC_ASSERT(offsetof(CfdCenter, priority) == 48, "CfdCenter.priority at byte 48");
+CORVIN_STATIC_ASSERT(offsetof(CfdCenter, reserved) == 52, "CfdCenter.reserved at byte 52");
+
+/* A pharmacophore template with the matcher's state and kept matches; opaque to the host. */
+typedef struct Pharm Pharm;
+
+/* Builds a template from n rows. Returns NULL with a one-line message in errbuf (256 bytes; emptied at
+   the start, empty on success) for n <= 0, NULL rows, no main centre, a main centre with a negative
+   group, a radius that is not finite and > 0 or a position that is not finite (row counted from 0), a
+   second part without owner, more than 8 second parts on one centre or second parts of one centre with
+   different priorities. verbosity 0 prints nothing, any other value the parsed template. */
+Pharm* getPharm(int n, const CfdCenter* centers, int verbosity, char* errbuf);
+
+/* Multiplies every centre and second-part radius by factor (excluded volumes and the distance windows
+   keep the radii given to getPharm). A factor that is not finite and > 0, or NULL, changes nothing.
+   Returns 0. */
+int modPharmRads(Pharm* pharm, double factor);
+
+/* Destroys a template with everything it owns, kept matches included. NULL is allowed. Returns 0, or 1
+   when the destruction failed. */
+int releasePharm(Pharm* pharm);
+
 /* A 4 x 4 rigid transform in the row-vector form: a point [x y z 1] is multiplied from the left,
    x'(c) = x m[c] + y m[4 + c] + z m[8 + c] + m[12 + c]. It carries the moving set onto the reference. */
 typedef struct RotxMatrix {
