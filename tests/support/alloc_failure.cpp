@@ -10,7 +10,12 @@ bool reached = false;
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Every unaligned form of the global allocation functions is replaced, so that each pair of
+// allocation and release goes through malloc and free (a sanitizer's own forms would otherwise
+// meet ours and report a mismatch).
+namespace {
+
+void* allocate(std::size_t size) {
   if (countdown >= 0 && countdown-- == 0) {
     reached = true;
     throw std::bad_alloc();
@@ -19,8 +24,26 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
+void* allocateNoThrow(std::size_t size) noexcept {
+  try {
+    return allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow(size); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace corvin::test {
 
