@@ -5,49 +5,19 @@
 #include <random>
 
 #include "corvin/symmetry.h"
+#include "support/colmajor.h"
 
 namespace {
 
-using Mat = std::array<double, 9>;  // column-major
-using Vec = std::array<double, 3>;
+using corvin::test::colmajor::Mat3;
+using corvin::test::colmajor::multiply;
+using corvin::test::colmajor::reflection;
+using corvin::test::colmajor::rodrigues;
+using corvin::test::colmajor::scaled;
+using Mat = Mat3;
+using Vec = corvin::test::colmajor::Vec3;
 
 constexpr double kPi = 3.141592653589793;
-
-// Rodrigues' formula applied to the unit vectors: column j is e_j turned by angle about axis.
-Mat rodrigues(double angle, const Vec& k) {
-  Mat r{};
-  const double c = std::cos(angle), s = std::sin(angle);
-  for (int j = 0; j < 3; ++j) {
-    Vec e{};
-    e[j] = 1.0;
-    const Vec kxe{k[1] * e[2] - k[2] * e[1], k[2] * e[0] - k[0] * e[2], k[0] * e[1] - k[1] * e[0]};
-    const double kdote = k[j];
-    for (int i = 0; i < 3; ++i) r[i + 3 * j] = e[i] * c + kxe[i] * s + k[i] * kdote * (1 - c);
-  }
-  return r;
-}
-
-Mat times(const Mat& a, const Mat& b) {
-  Mat p{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) p[i + 3 * j] += a[i + 3 * k] * b[k + 3 * j];
-  return p;
-}
-
-Mat scaled(const Mat& a, double k) {
-  Mat p = a;
-  for (double& x : p) x *= k;
-  return p;
-}
-
-// Reflection through the plane perpendicular to the unit vector n.
-Mat reflection(const Vec& n) {
-  Mat p{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) p[i + 3 * j] = (i == j ? 1.0 : 0.0) - 2 * n[i] * n[j];
-  return p;
-}
 
 void expectMatNear(const Mat& a, const Mat& b, double tol, const char* what) {
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(a[k], b[k], tol) << what << " element " << k;
@@ -134,13 +104,13 @@ TEST(RotationAxis, RecoversImproperRotations) {
     const double t = angle(rng);
     const double k = trial % 2 ? 1.0 : 3.5;
     // An improper matrix: the turn followed by the reflection perpendicular to its axis.
-    const Mat r = scaled(times(reflection(u), rodrigues(t, u)), k);
+    const Mat r = scaled(multiply(reflection(u), rodrigues(t, u)), k);
     const Decomposition d = decompose(r);
     EXPECT_NEAR(d.scale, -k, 1e-12 * k);
     EXPECT_GT(d.angle, -kPi);
     EXPECT_LE(d.angle, kPi);
     expectCanonical(d.axis);
-    expectMatNear(scaled(times(reflection(d.axis), rodrigues(-d.angle, d.axis)), k), r, 1e-6,
+    expectMatNear(scaled(multiply(reflection(d.axis), rodrigues(-d.angle, d.axis)), k), r, 1e-6,
                   "reconstructed improper rotation");
   }
 }

@@ -1,0 +1,76 @@
+#include "symmetry/element_tests.h"
+
+#include <array>
+
+#include "symmetry/conventions.h"
+#include "symmetry/vector3.h"
+
+namespace corvin {
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530717958;
+constexpr double kPi = 3.14159265358979;
+
+using Vec = std::array<double, 3>;
+
+// For atoms b = 1..n in order: the image of b must lie on some atom of b's type, the first
+// candidate of that type tried first and dropped at its first differing component.
+template <class Image>
+int everyImageHasPartner(int n, const int* types, const double* xyz, Image image) {
+  for (int b = 0; b < n; ++b) {
+    const Vec x = image(xyz + 3 * b);
+    bool found = false;
+    for (int i = 0; i < n && !found; ++i) {
+      if (types[i] != types[b]) continue;
+      const double* y = xyz + 3 * i;
+      found = fuzeq_(&x[0], &y[0]) && fuzeq_(&x[1], &y[1]) && fuzeq_(&x[2], &y[2]);
+    }
+    if (!found) return kTestFalse;
+  }
+  return kTestTrue;
+}
+
+// r x for a 3 x 3 column-major r.
+Vec turned(const std::array<double, 9>& r, const double* x) {
+  Vec y;
+  for (int a = 0; a < 3; ++a) y[a] = r[a] * x[0] + r[a + 3] * x[1] + r[a + 6] * x[2];
+  return y;
+}
+
+// x reflected in the plane through the origin with unit normal u.
+Vec reflected(const double* u, const double* x) {
+  const double d = dot3_(u, x);
+  return {x[0] - 2.0 * d * u[0], x[1] - 2.0 * d * u[1], x[2] - 2.0 * d * u[2]};
+}
+
+}  // namespace
+
+int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz) {
+  const double angle = kTwoPi / *order;
+  std::array<double, 9> r;
+  grotmat_(r.data(), &angle, axis);
+  return everyImageHasPartner(*n, types, xyz, [&](const double* x) { return turned(r, x); });
+}
+
+int tstinv_(const int* n, const int* types, const double* xyz) {
+  return everyImageHasPartner(*n, types, xyz,
+                              [](const double* x) { return Vec{-x[0], -x[1], -x[2]}; });
+}
+
+int tstsn_(const int* half, const double* axis, const int* n, const int* types, const double* xyz) {
+  const double angle = kPi / *half;
+  std::array<double, 9> r;
+  grotmat_(r.data(), &angle, axis);
+  return everyImageHasPartner(*n, types, xyz, [&](const double* x) {
+    const Vec y = turned(r, x);
+    return reflected(axis, y.data());
+  });
+}
+
+int tstsig_(const double* normal, const int* n, const int* types, const double* xyz) {
+  return everyImageHasPartner(*n, types, xyz,
+                              [&](const double* x) { return reflected(normal, x); });
+}
+
+}  // namespace corvin

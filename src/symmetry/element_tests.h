@@ -1,0 +1,22 @@
+// Tests whether a candidate symmetry element carries every atom onto an atom of the same type,
+// comparing coordinates with fuzeq_ under the current symtol. Reference style: xyz is 3 x n,
+// types int(n); an axis or plane normal is a unit double(3). Each answers 1 (yes) or 0 (no); a
+// molecule with n <= 0 passes. Partners need not be distinct, and the coordinates are not changed.
+#pragma once
+
+namespace corvin {
+
+// Rotation by 2 pi / order about the axis through the origin.
+int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz);
+
+// Inversion through the origin.
+int tstinv_(const int* n, const int* types, const double* xyz);
+
+// Improper rotation S(2 half): turn by pi / half about the axis, then reflect in the plane through
+// the origin perpendicular to it (half 1 is the inversion, 2 an S4, 3 an S6).
+int tstsn_(const int* half, const double* axis, const int* n, const int* types, const double* xyz);
+
+// Reflection in the plane through the origin with the given normal.
+int tstsig_(const double* normal, const int* n, const int* types, const double* xyz);
+
+}  // namespace corvin
