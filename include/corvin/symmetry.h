@@ -62,6 +62,23 @@ void symgrad_(const int* natoms, const int* nuniq, const int* iuniq, const int* 
 void unqops_(const int* iflags, const int* nops, const int* natoms, const int* atmperm,
              const double* symops, int* nopsout, int* atmpermout, double* symopsout);
 
+/* ---- Character tables: one column per operation, in the order of the search's operation list for
+   the same group code and order. */
+
+/* Real character table of group code grp (3 chars) and order *norder, one column per operation of the
+   search's list: *lok -1 usable, 0 otherwise (C3h, D3h, D2d, D3d are written with 0; an unknown group
+   writes nothing else); *nirr irreps, *nrow rows (characters, then the (1,1) and (2,1) matrix rows of
+   each E irrep), *icplx 1 for complex-conjugate E pairs, labels 3 x nirr upper-case chars, chartab
+   nrow x order doubles. */
+void chtabl_(const char* grp, const int* norder, int* lok, int* nirr, int* nrow, int* icplx, char* labels,
+             double* chartab, int grp_len, int labels_len);
+
+/* Rounded character table of grp and *norder into ichartab (12 x *nops ints, row r column k: irrep r
+   under operation k) with *nirr mixed-case labels ("A1g", "E1'", "Sg+"): *lok -1 written, 0 with nothing
+   written for a group without table or *nops outside 0..order of the group. */
+void fillchar_(const char* grp, const int* norder, const int* nops, int* lok, int* nirr, char* labels,
+               int* ichartab, int grp_len, int labels_len);
+
 CORVIN_EXTERN_C_END
 
 #endif
