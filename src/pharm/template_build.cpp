@@ -47,19 +47,33 @@ double distance(const Vec3& a, const Vec3& b) {
 
 std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i); }
 
+constexpr const char* kNoCentersMessage = "No legal pharmacaphore centers found.";
+
+// The row count and array, checked before anything is allocated for them.
+int checkRowCount(int n, const CfdCenter* rows, char* errbuf) {
+  if (n < 0) {
+    writeMessage(errbuf, "memory error (1)");
+    return kParseNoMemory;
+  }
+  if (n == 0 || rows == nullptr) {
+    writeMessage(errbuf, "%s", kNoCentersMessage);
+    return kParseNoCenters;
+  }
+  return kParseOk;
+}
+
 class TemplateParser {
  public:
   TemplateParser(Pharm& pharm, int n, const CfdCenter* rows, char* errbuf)
       : p_(pharm), n_(n), rows_(rows), errbuf_(errbuf) {}
 
   int run() {
-    if (n_ < 0) return fail(kParseNoMemory, "memory error (1)");
+    if (const int rc = checkRowCount(n_, rows_, errbuf_); rc != kParseOk) return rc;
     try {
       tallies_.reserve(static_cast<std::size_t>(n_));
     } catch (const std::bad_alloc&) {
       return fail(kParseNoMemory, "memory error (1)");
     }
-    if (n_ == 0 || rows_ == nullptr) return noCenters();
 
     int rc = tallyRows();
     if (rc == kParseOk) rc = placeCenters();
@@ -88,7 +102,7 @@ class TemplateParser {
     return code;
   }
 
-  int noCenters() { return fail(kParseNoCenters, "No legal pharmacaphore centers found."); }
+  int noCenters() { return fail(kParseNoCenters, "%s", kNoCentersMessage); }
 
   const char* codeName(std::int32_t code) { return getCFDstring(code, name_); }
 
@@ -385,6 +399,7 @@ int parsePharm(Pharm& pharm, int n, const CfdCenter* rows, int verbosity, char* 
 
 CORVIN_EXPORT Pharm* getPharm(int n, const CfdCenter* centers, int verbosity, char* errbuf) {
   corvin::clearMessage(errbuf);
+  if (corvin::checkRowCount(n, centers, errbuf) != corvin::kParseOk) return nullptr;
   std::unique_ptr<Pharm> record;
   try {
     record = std::make_unique<Pharm>();

@@ -343,7 +343,15 @@ TEST(TemplateFailures, CountsAndArraysAreCheckedBeforeUse) {
     EXPECT_EQ(parsePharm(record, c.n, c.rows, 0, errbuf), c.code);
     EXPECT_STREQ(errbuf, c.message);
     std::strcpy(errbuf, "junk");
-    EXPECT_EQ(getPharm(c.n, c.rows, 0, errbuf), nullptr);
+    Pharm* p = nullptr;
+    bool allocated = false;
+    {
+      test::FailNthAllocation firstAllocation(0);  // refused before anything is allocated
+      p = getPharm(c.n, c.rows, 0, errbuf);
+      allocated = firstAllocation.fired();
+    }
+    EXPECT_EQ(p, nullptr);
+    EXPECT_FALSE(allocated);
     EXPECT_STREQ(errbuf, c.message);
   }
   // Without a message buffer a failure is still a NULL handle, and a success a handle.
