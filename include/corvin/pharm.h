@@ -128,6 +128,13 @@ void Trans4x3(const TransMatrix* t, const double* in, double* out);
    leaves the points alone and writes six zeros. */
 void orientMol(double* xyz, int n, int origin, int axis, int plane, double* frame);
 
+/* Finds the angles and translation that best lay problem's moving centres onto its references, starting
+   from the identity pose, and writes them with the final value, gradient norm and last step length to
+   result's elements 6-14 (elements 0-5 are only read, by the closing trace). verbose 0 prints nothing, any
+   other value the start and iteration lines, above 0 also the closing block. Every radius must be positive.
+   NULL problem or result, or NULL reference, moving or radius arrays with nPoints > 0, change nothing. */
+void doSuperR(const SuperRProblem* problem, SuperRResult* result, int verbose);
+
 /* One pair of corresponding centres for alignCoords3 and alignCoords4 (80 bytes). */
 typedef struct AlignCenter {
   int ian;          /* atomic number (1-118 select a default radius), or a pseudo code of 200 or more */
