@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,12 +61,21 @@ struct IterationLine {
   char kind;
 };
 
+// Reads the iteration lines: "Iteration: F<n> = <F> (<S2>) <delx> <gnorm> [<tests>] <mark> <<nfev>><kind> [<marks>] {...}".
 std::vector<IterationLine> iterationLines(const std::vector<std::string>& lines) {
-  static const std::regex pattern(R"(^Iteration: F\d+ += .*\[([1-5 ]{5})\] (\d+| |\.|x|X) <\s*(\d+)>(.) \[([* ]*)\] \{)");
   std::vector<IterationLine> out;
   for (const std::string& line : lines) {
-    std::smatch m;
-    if (std::regex_search(line, m, pattern)) out.push_back({m[1], m[2], m[5], std::stoi(m[3]), m[4].str()[0]});
+    if (line.rfind("Iteration: F", 0) != 0 || line.rfind("Iteration: Fxxx", 0) == 0) continue;
+    const std::size_t tests = line.find('[');
+    const std::size_t lt = line.find(" <", tests + 8);
+    const std::size_t gt = line.find('>', lt);
+    const std::size_t close = line.find(']', gt);
+    if (tests == std::string::npos || lt == std::string::npos || gt == std::string::npos || close == std::string::npos) {
+      ADD_FAILURE() << "unreadable iteration line: " << line;
+      continue;
+    }
+    out.push_back({line.substr(tests + 1, 5), line.substr(tests + 8, lt - tests - 8), line.substr(gt + 4, close - gt - 4),
+                   std::stoi(line.substr(lt + 2, gt - lt - 2)), line[gt + 1]});
   }
   return out;
 }
