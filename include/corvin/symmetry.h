@@ -79,6 +79,21 @@ void chtabl_(const char* grp, const int* norder, int* lok, int* nirr, int* nrow,
 void fillchar_(const char* grp, const int* norder, const int* nops, int* lok, int* nirr, char* labels,
                int* ichartab, int grp_len, int labels_len);
 
+/* ---- Operation lists. An operation list holds at most 48 operations; operation 1 is the identity. */
+
+/* Appends operation M (carries x to M^T x) at place *nop + 1 of symops and fills that column of atmperm:
+   for each atom the first atom of equal type at its image under the current symmetry tolerance, 0 for
+   none; *nop is incremented. A full list (*nop >= 48) or *nop < 0 is left unchanged, *nop included. */
+void chkatm_(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
+             int* atmperm, double* symops);
+
+/* Appends the 23 operations of Td other than the identity for a Td molecule with a three-fold axis
+   along z and the xz plane a mirror, after turning an atom on -z to +z and an atom of the xz plane below the
+   xy plane to -x (xyz and the rows of R follow). Needs 29 free places: *nop < 0 or *nop > 19 changes
+   nothing. */
+void tetra_(const int* natoms, const int* types, double* xyz, double* R, int* nop, int* atmperm,
+            double* symops, const double* tol);
+
 CORVIN_EXTERN_C_END
 
 #endif

@@ -1,0 +1,46 @@
+// The list the generators append to: one molecule, one symops/atmperm pair, one running count.
+#pragma once
+
+#include "symmetry/operation_matrices.h"
+#include "symmetry/operations.h"
+
+namespace corvin {
+
+class OperationList {
+ public:
+  OperationList(int* nop, const int* natoms, const int* types, const double* xyz, int* atmperm,
+                double* symops)
+      : nop_(nop), natoms_(natoms), types_(types), xyz_(xyz), atmperm_(atmperm), symops_(symops) {}
+
+  // Registers m with chkatm_.
+  void add(const opmat::Mat3& m) const { chkatm_(nop_, m.data(), natoms_, types_, xyz_, atmperm_, symops_); }
+
+  // Registers m and drops it again when it carries the atoms exactly like an earlier operation.
+  void addUnique(const opmat::Mat3& m) const {
+    const int before = *nop_;
+    add(m);
+    if (*nop_ > before && newop_(nop_, natoms_, atmperm_) == 0) dropLast();
+  }
+
+  void dropLast() const { --*nop_; }
+
+  // True when the last operation gives every atom a partner (no 0 in its column).
+  bool lastIsComplete() const {
+    const int k = *nop_ - 1;
+    for (int i = 0; i < *natoms_; ++i)
+      if (atmperm_[k + kMaxOps * i] == 0) return false;
+    return true;
+  }
+
+  int count() const { return *nop_; }
+
+ private:
+  int* nop_;
+  const int* natoms_;
+  const int* types_;
+  const double* xyz_;
+  int* atmperm_;
+  double* symops_;
+};
+
+}  // namespace corvin

@@ -1,0 +1,63 @@
+// Building blocks of the operation generators: the fixed matrices, the angle constants as the
+// generators store them, and value-returning wrappers of the reference-style matrix routines.
+#pragma once
+
+#include <array>
+
+#include "symmetry/vector3.h"
+
+namespace corvin::opmat {
+
+using Mat3 = std::array<double, 9>;  // column-major 3 x 3
+using Vec3 = std::array<double, 3>;
+
+// Angles as stored literals (not derived from a library pi): the lists must come out bit for bit
+// the same whatever the platform's math library does with pi.
+inline constexpr double kTwoPi = 6.28318530717958;
+inline constexpr double kPi = 3.14159265358979;
+inline constexpr double kHalfPi = 1.570796326794895;
+inline constexpr double kThirdPi = 1.0471975511965967;
+inline constexpr double kQuarterPi = 0.7853981633974475;
+inline constexpr double kTwoThirdsPi = 2.0943951023931935;
+// Angle between e_x and a body diagonal of the cube.
+inline constexpr double kDiagonalAngle = 0.9553166181245093;
+// Angle between two three-fold axes of a tetrahedron (about arccos(1/3)), and its half.
+inline constexpr double kTetrahedralAngle = 1.2309594173407714;
+inline constexpr double kHalfTetrahedralAngle = 0.6154797086703857;
+
+constexpr Mat3 diagonal(double a, double b, double c) { return {a, 0, 0, 0, b, 0, 0, 0, c}; }
+
+inline constexpr Mat3 kIdentity = diagonal(1, 1, 1);
+inline constexpr Mat3 kSigmaXZ = diagonal(1, -1, 1);
+inline constexpr Mat3 kSigmaYZ = diagonal(-1, 1, 1);
+inline constexpr Mat3 kSigmaXY = diagonal(1, 1, -1);
+inline constexpr Mat3 kInversion = diagonal(-1, -1, -1);
+
+inline constexpr std::array<Vec3, 3> kAxes = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+// Reflection in the plane perpendicular to coordinate axis `axis` (0-based).
+constexpr Mat3 axisReflection(int axis) {
+  Mat3 g = kIdentity;
+  g[static_cast<std::size_t>(axis * 4)] = -1;
+  return g;
+}
+
+// The matrix grotmat_ builds for angle (radians) about the unit vector axis.
+inline Mat3 rotation(double angle, const Vec3& axis) {
+  Mat3 r{};
+  grotmat_(r.data(), &angle, axis.data());
+  return r;
+}
+
+inline Mat3 product(const Mat3& a, const Mat3& b) {
+  Mat3 p{};
+  mxmul3_(a.data(), b.data(), p.data());
+  return p;
+}
+
+// (a b) c, evaluated left to right.
+inline Mat3 product(const Mat3& a, const Mat3& b, const Mat3& c) { return product(product(a, b), c); }
+
+constexpr Mat3 transposed(const Mat3& a) { return {a[0], a[3], a[6], a[1], a[4], a[7], a[2], a[5], a[8]}; }
+
+}  // namespace corvin::opmat

@@ -1,0 +1,89 @@
+// Registration of one operation with its atom images, the duplicate test, and the size of each
+// group's list.
+#include "symmetry/operations.h"
+
+#include <algorithm>
+#include <array>
+
+#include "export.h"
+#include "symmetry/conventions.h"
+
+CORVIN_EXPORT void chkatm_(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
+                           int* atmperm, double* symops) {
+  using corvin::kMaxOps;
+  if (*nop < 0 || *nop >= kMaxOps) return;
+  const int k = *nop;  // 0-based place of the new operation
+  *nop = k + 1;
+  std::array<double, 9> m{};
+  std::copy(M, M + 9, m.begin());  // M may be a place of symops itself
+
+  const int n = *natoms;
+  for (int i = 0; i < n; ++i) {
+    int& image = atmperm[k + kMaxOps * i];
+    image = 0;
+    const double* x = xyz + 3 * i;
+    double to[3];
+    for (int j = 0; j < 3; ++j) to[j] = m[3 * j] * x[0] + m[3 * j + 1] * x[1] + m[3 * j + 2] * x[2];
+    for (int a = 0; a < n; ++a) {
+      if (types[a] != types[i]) continue;
+      const double* y = xyz + 3 * a;
+      if (corvin::fuzeq_(&to[0], &y[0]) && corvin::fuzeq_(&to[1], &y[1]) && corvin::fuzeq_(&to[2], &y[2])) {
+        image = a + 1;
+        break;
+      }
+    }
+  }
+  std::copy(m.begin(), m.end(), symops + 9 * k);
+}
+
+namespace corvin {
+
+int newop_(const int* nop, const int* natoms, const int* atmperm) {
+  const int k = *nop;
+  if (k <= 1) return -1;
+  if (k > kMaxOps) return 0;
+  const int n = *natoms;
+  for (int earlier = 1; earlier < k; ++earlier) {
+    if (n <= 0) return 0;
+    bool same = true;
+    for (int i = 0; i < n && same; ++i)
+      same = atmperm[(earlier - 1) + kMaxOps * i] == atmperm[(k - 1) + kMaxOps * i];
+    if (same) return 0;
+  }
+  return -1;
+}
+
+int operationListBound(const char* grp, int n) {
+  const int turns = std::max(n - 1, 0);  // members k = 1..n-1
+  const int members = std::max(n, 0);    // members k = 1..n
+  const auto is = [grp](const char* code) { return sameGroup(grp, code); };
+
+  if (is(group::CIV) || is(group::DIH)) return 5;
+  if (is(group::KH)) return 1;
+  if (is(group::TD)) return 1 + kTetrahedralCandidates;
+  if (is(group::TH)) return 24;
+  if (grp[0] == 'O') {
+    const bool full = grp[1] == 'H';
+    // Per axis: the turns, their products with the axis plane, two face-diagonal half turns; the
+    // full group skips the product with the half turn and adds the plane and two diagonal planes.
+    int perAxis = 2 * turns + 2;
+    if (full) perAxis += (turns >= 2 ? -1 : 0) + 1 + 2;
+    return 1 + (full ? 1 : 0) + 3 * perAxis + 4 * (full ? 4 : 2);
+  }
+
+  const bool axial = (grp[0] == 'C' || grp[0] == 'D') && grp[1] == 'N';
+  const bool dihedral = grp[0] == 'D' && grp[1] == 'N';
+  int count = 1;
+  if (is(group::CS) || is(group::CI)) count += 1;
+  if (axial || is(group::S2N)) count += turns;
+  if (dihedral) count += members;
+  if (is(group::CNV) || is(group::DNH)) count += members;
+  if (is(group::CNH) || is(group::DNH)) count += 1 + turns;
+  if (is(group::DND)) count += members;
+  if (is(group::DND) || is(group::S2N)) count += members;
+  return count;
+}
+
+bool operationListFits(const char* grp, int n) { return operationListBound(grp, n) <= kMaxOps; }
+
+}  // namespace corvin

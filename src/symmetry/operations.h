@@ -1,0 +1,46 @@
+// Operation lists of the point groups and the atom permutation table that goes with them.
+//
+// symops is double(3,3,48), operation k in the nine doubles from 9(k-1), column-major; an operation M
+// carries a position x to M^T x. atmperm is int(48,N): entry (k,i) at (k-1) + 48(i-1) is the atom
+// (from 1) onto which operation k carries atom i, 0 when no atom of the same type lies there.
+//
+// The order of the list built by genops_ is fixed per group code and order: the character tables
+// and everything that reads characters by operation position depend on it.
+#pragma once
+
+#include "corvin/symmetry.h"           // chkatm_, tetra_
+#include "symmetry/operation_table.h"  // kMaxOps
+
+namespace corvin {
+
+// Operations tetra_ registers before its duplicate tests drop any.
+inline constexpr int kTetrahedralCandidates = 29;
+
+// Largest number of operations genops_ registers for the group code grp (three characters) with
+// principal order n, counting members that a duplicate test may drop later.
+int operationListBound(const char* grp, int n);
+
+// True when the list of grp with order n fits the 48 places. False for "DNH" and "DND" from
+// n = 13 on; a driver defaults such a group before it calls genops_.
+bool operationListFits(const char* grp, int n);
+
+// Logical (-1 true, 0 false): operation nop carries the atoms differently from every earlier
+// operation of the list. Compares permutation columns only; 0 entries count like any other.
+// nop <= 1 is always new; nop above 48 is never (it has no place in the list).
+int newop_(const int* nop, const int* natoms, const int* atmperm);
+
+// Builds the whole operation list of group code grp with principal order n for a molecule in the
+// standard orientation, registering every member with chkatm_ in the group's fixed order, the
+// identity first. Sets symtol := tol. xyz and R change only for "TD " (sign normalisation of
+// tetra_). Returns false, with the identity as the only operation, when the group does not fit
+// the 48 places (see operationListFits); true otherwise. grp_len is not read.
+bool genops_(const char* grp, const int* n, const int* natoms, const int* types, double* xyz, double* R,
+             int* nop, int* atmperm, double* symops, const double* tol, int grp_len);
+
+// Orientation tie-break after genops_: two passes that permute or turn the axes by counting the
+// heavy atoms (type > 1) in the coordinate planes, applied to the atoms (x := B x), to R
+// (R := B R) and to each of the first nops operations (M := B M B^T).
+void orient_(const int* natoms, const int* nops, const int* types, double* xyz, double* R, double* symops,
+             const double* tol);
+
+}  // namespace corvin
