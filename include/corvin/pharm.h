@@ -153,6 +153,29 @@ CORVIN_STATIC_ASSERT(offsetof(AlignCenter, rad) == 56, "AlignCenter.rad at 56");
 CORVIN_STATIC_ASSERT(offsetof(AlignCenter, weight) == 64, "AlignCenter.weight at 64");
 CORVIN_STATIC_ASSERT(offsetof(AlignCenter, reserved) == 72, "AlignCenter.reserved at 72");
 
+/* The alignment calls superpose the moving set (xyz2) onto the reference set (xyz1) centre by centre and
+   write score, score2 (may be NULL), the RotxMatrix rot (16 doubles) that carries the moving set onto the
+   reference, and nMatched (may be NULL). Fit modes: 0 orientation only, 1 one quadratic fit, 2 one
+   saturating fit, 3 a fit then the anchor-triplet search, 4 as 3 with must-match centres (type 1) required
+   of the first fit, 5 as 3 with anchors among the leading must-match centres (above 5: searched as 3,
+   judged as 5). Results: 0 success; -1 must-match rule not met or must-match distances incompatible
+   (score 0, score2 -1, nMatched -1, rot the identity); 1 no scratch memory; 2 refused input (n <= 0, a NULL
+   array, must-match counts or indices out of range, a radius that is not > 0 in alignCoordsA); 3 no memory
+   for the search. With 1, 2 and 3 nothing is written except nMatched = 0 after 1. */
+
+/* Aligns n records; mode > 0 re-orients the reference set on each anchor triplet, |mode| is the fit mode; verbose traces through the output channel. */
+int alignCoords4(int n, const AlignCenter* centers, int unused, int mode, double* score, double* score2, double* rot,
+                 int* nMatched, int verbose);
+
+/* alignCoords4 with verbose 1. */
+int alignCoords3(int n, const AlignCenter* centers, int unused, int mode, double* score, double* score2, double* rot,
+                 int* nMatched);
+
+/* Aligns arrays (n x 3 positions, radii > 0, types, weights or NULL) with caller scratch work1, work2 (n x 3) and flags (n); xyz2 is left oriented on the best anchors, work2 holds it as given. */
+int alignCoordsA(int n, int fitMode, int reorient, const double* xyz1, double* xyz2, const double* rad, const int* type,
+                 int nMust, int lastMust, const double* weight, double weightNorm, double* work1, double* work2,
+                 char* flags, double* score, double* score2, double* rot, int* nMatched, int verbose);
+
 CORVIN_EXTERN_C_END
 
 #endif

@@ -1,0 +1,348 @@
+#include "align/alignment.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "align/rigid_transforms.h"
+#include "align/superposition.h"
+#include "align/superposition_objective.h"
+#include "output/channel.h"
+#include "output/clock.h"
+
+namespace corvin {
+
+int alignCoordsCalls = 0;
+
+namespace {
+
+// Objective modes of the minimiser.
+constexpr int kQuadraticObjective = 1;
+constexpr int kSaturatingObjective = 2;
+
+// Fit modes with rules of their own.
+constexpr int kFirstSearchMode = 3;
+constexpr int kMustFirstMode = 4;
+constexpr int kMustAnchorMode = 5;
+
+constexpr char kMatched = 0;
+
+struct Anchors {
+  int i1, i2, i3;
+};
+
+// The first six elements of a SuperRResult, as orientMol writes them.
+double* frameOf(SuperRResult& r) { return reinterpret_cast<double*>(&r); }
+
+void copyPoints(const double* from, double* to, int n) {
+  std::memcpy(to, from, sizeof(double) * 3 * static_cast<std::size_t>(n));
+}
+
+// Puts a turn about one axis in front of rot, so that it acts first.
+void putRotation(RotxMatrix& rot, double angle, int axis) {
+  RotxMatrix turn;
+  rotMat4(turn, angle, axis);
+  mulMat4(rot, turn);
+}
+
+// rotMat4 yields the identity for an axis code other than 'x', 'y' and 'z'.
+void setIdentity(RotxMatrix& m) { rotMat4(m, 0.0, 0); }
+
+// One alignCoords call: the problem, both frame records and the caller's arrays.
+class Alignment {
+ public:
+  Alignment(int n, int fitMode, int nMust, const double* xyz1, double* xyz2, const double* weight,
+            const int* type, double* backup, double* work1, char* flags, int verbose)
+      : n_(n), fitMode_(fitMode), nMust_(nMust), xyz1_(xyz1), xyz2_(xyz2), weight_(weight), type_(type),
+        backup_(backup), work1_(work1), flags_(flags), verbose_(verbose),
+        minimiserTrace_(verbose >= 2 ? verbose - 1 : 0) {}
+
+  SuperRProblem problem{};
+  SuperRResult ref{};  // frame of the reference set (elements 0-5)
+  SuperRResult mov{};  // frame of the moving set and the minimiser's result
+
+  // Restores both sets, orients them on the anchors and runs the minimiser.
+  void fitOn(Anchors t) {
+    copyPoints(backup_, xyz2_, n_);
+    copyPoints(xyz1_, work1_, n_);
+    orientMol(work1_, n_, t.i1, t.i2, t.i3, frameOf(ref));
+    orientMol(xyz2_, n_, t.i1, t.i2, t.i3, frameOf(mov));
+    minimise(t);
+  }
+
+  void minimise(Anchors t) {
+    doSuperR(&problem, &mov, minimiserTrace_);
+    if (verbose_ <= 0) return;
+    alignOutput("       ... %2d %2d %2d {", t.i1, t.i2, t.i3);
+    for (int i = 0; i < n_; ++i) alignOutput("%s", flags_[i] == kMatched ? "x" : " ");
+    alignOutput("}   %13.5f", mov.value);
+    alignOutput("\n");
+  }
+
+  int matched() const { return static_cast<int>(std::count(flags_, flags_ + n_, kMatched)); }
+
+  bool isMust(int i) const { return type_ != nullptr && type_[i] == 1; }
+
+  // Must-match centres with flag 0; 0 unless must-match centres were counted.
+  int mustMatched() const {
+    if (nMust_ <= 0) return 0;
+    int m = 0;
+    for (int i = 0; i < n_; ++i) m += (isMust(i) && flags_[i] == kMatched) ? 1 : 0;
+    return m;
+  }
+
+  bool mustMissed() const {
+    for (int i = 0; i < n_; ++i)
+      if (isMust(i) && flags_[i] != kMatched) return true;
+    return false;
+  }
+
+  double weightSum() const {
+    if (weight_ == nullptr) return n_;
+    double w = 0.0;
+    for (int i = 0; i < n_; ++i) w += weight_[i];
+    return w;
+  }
+
+  int n_, fitMode_, nMust_;
+  const double* xyz1_;
+  double* xyz2_;
+  const double* weight_;
+  const int* type_;
+  double* backup_;
+  double* work1_;
+  char* flags_;
+  int verbose_;
+  int minimiserTrace_;
+};
+
+// The triplet search: fits on anchor triplets not yet matched together, the flags of every distinct
+// fit kept in a pattern store of at most `limit` rows.
+class TripletSearch {
+ public:
+  explicit TripletSearch(Alignment& run) : run_(run), n_(static_cast<std::size_t>(run.n_)) {}
+
+  // Runs the search; false when the pattern store could not be taken. Leaves the best frame
+  // records in run and the best anchors in best.
+  bool run(Anchors& best) {
+    setLimits();
+    store_.reset(new (std::nothrow) char[n_ * limit_]);
+    if (!store_) return false;
+    bestRef_ = run_.ref;
+    bestMov_ = run_.mov;
+    best_ = Anchors{0, 1, 2};
+    std::memcpy(store_.get(), run_.flags_, n_);
+    rows_ = 1;
+    enumerate();
+    run_.ref = bestRef_;
+    run_.mov = bestMov_;
+    store_.reset();
+    best = best_;
+    return true;
+  }
+
+  std::size_t patterns() const { return rows_; }
+  bool matchedAll() const { return matchedAll_; }
+
+ private:
+  void setLimits() {
+    nA_ = nB_ = run_.n_;
+    limit_ = 2 * n_ + 2;
+    if (run_.fitMode_ != kMustAnchorMode) return;
+    int k = 0;
+    while (k < run_.n_ && run_.isMust(k)) ++k;
+    const std::size_t kk = static_cast<std::size_t>(k);
+    if (k >= 6) {
+      nA_ = nB_ = k;
+      limit_ = 18 * kk;
+    } else if (k >= 3) {
+      nA_ = nB_ = k;
+      limit_ = (3 * kk * kk - 3 * kk) * (kk - 2);
+    } else {
+      nA_ = 3;
+      nB_ = run_.n_;
+      limit_ = 18;
+    }
+  }
+
+  // Some stored pattern has flag 0 at every one of the given centres.
+  bool matchedTogether(std::initializer_list<int> centres) const {
+    for (std::size_t r = 0; r < rows_; ++r) {
+      const char* p = store_.get() + r * n_;
+      if (std::all_of(centres.begin(), centres.end(), [p](int i) { return p[i] == kMatched; })) return true;
+    }
+    return false;
+  }
+
+  void keepPattern() {
+    for (std::size_t r = 0; r < rows_; ++r)
+      if (std::memcmp(store_.get() + r * n_, run_.flags_, n_) == 0) return;
+    std::memcpy(store_.get() + rows_ * n_, run_.flags_, n_);
+    ++rows_;
+  }
+
+  // One fit of the search with its acceptance and stop rules; true when the search ends.
+  bool fit(Anchors t) {
+    run_.fitOn(t);
+    if (run_.mov.value < bestMov_.value && (run_.nMust_ == 0 || run_.mustMatched() == run_.nMust_)) {
+      bestRef_ = run_.ref;
+      bestMov_ = run_.mov;
+      best_ = t;
+    }
+    if (run_.matched() == run_.n_) {
+      matchedAll_ = true;
+      return true;
+    }
+    if (run_.fitMode_ == kMustFirstMode && run_.nMust_ > 0 && run_.mustMissed()) return true;
+    keepPattern();
+    return false;
+  }
+
+  bool full() const { return rows_ >= limit_; }
+
+  void enumerate() {
+    const bool mustFirst = run_.fitMode_ == kMustFirstMode;
+    for (int a = 0; a <= nA_ - 3; ++a) {
+      for (int b = a + 1; b <= nA_ - 2; ++b) {
+        if (mustFirst && run_.nMust_ == 1 && b > 1 && matchedTogether({a, b})) continue;
+        for (int c = b + 1; c <= nB_ - 1; ++c) {
+          if (full()) return;
+          if (mustFirst && run_.nMust_ > 0) {
+            const int z = (run_.isMust(a) ? 1 : 0) + (run_.isMust(b) ? 1 : 0) + (run_.isMust(c) ? 1 : 0);
+            if (z < std::min(run_.nMust_, 3)) return;
+          }
+          if (matchedTogether({a, b, c})) continue;
+          if (fit(Anchors{a, b, c})) return;
+          if (mustFirst) continue;
+          if (run_.flags_[b] != kMatched) {
+            if (full()) return;
+            if (fit(Anchors{b, a, c})) return;
+          }
+          if (run_.flags_[c] != kMatched) {
+            if (full()) return;
+            if (fit(Anchors{c, a, b})) return;
+          }
+        }
+      }
+    }
+  }
+
+  Alignment& run_;
+  std::size_t n_;
+  int nA_ = 0, nB_ = 0;
+  std::size_t limit_ = 0;
+  std::unique_ptr<char[]> store_;
+  std::size_t rows_ = 0;
+  SuperRResult bestRef_{}, bestMov_{};
+  Anchors best_{0, 1, 2};
+  bool matchedAll_ = false;
+};
+
+// The result transform: into the moving anchor frame, the minimiser's motion, then (when the
+// reference set was oriented) back out of the reference anchor frame. Each matrix is put in front,
+// so the one put last acts first.
+void composeTransform(const SuperRResult& ref, bool refOriented, const SuperRResult& mov, RotxMatrix& rot) {
+  setIdentity(rot);
+  if (refOriented) {
+    translateMat4(rot, -ref.frameShift[0], -ref.frameShift[1], -ref.frameShift[2]);
+    putRotation(rot, -ref.frameAngles[2], kAxisZ);
+    putRotation(rot, -ref.frameAngles[1], kAxisY);
+    putRotation(rot, -ref.frameAngles[0], kAxisX);
+  }
+  translateMat4(rot, mov.shift[0], mov.shift[1], mov.shift[2]);
+  putRotation(rot, mov.angles[0], kAxisX);
+  putRotation(rot, mov.angles[1], kAxisY);
+  putRotation(rot, mov.angles[2], kAxisZ);
+  putRotation(rot, mov.frameAngles[0], kAxisX);
+  putRotation(rot, mov.frameAngles[1], kAxisY);
+  putRotation(rot, mov.frameAngles[2], kAxisZ);
+  translateMat4(rot, mov.frameShift[0], mov.frameShift[1], mov.frameShift[2]);
+}
+
+}  // namespace
+
+int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1, double* xyz2, const double* rad,
+                const double* weight, const int* type, double* backup, double* work1, char* flags, double* score,
+                double* score2, RotxMatrix* rot, int* nMatched, int verbose) {
+  if (n <= 0) return kAlignBadArgument;
+  const double t0 = elapsedSeconds();
+  ++alignCoordsCalls;
+
+  Alignment run(n, fitMode, nMust, xyz1, xyz2, weight, type, backup, work1, flags, verbose);
+  const bool refOriented = reorient != 0 && fitMode != 0;
+  const double* fixed = xyz1;
+  if (refOriented) {
+    copyPoints(xyz1, work1, n);
+    orientMol(work1, n, 0, 1, 2, frameOf(run.ref));
+    fixed = work1;
+  }
+
+  SuperRProblem& problem = run.problem;
+  problem.nPoints = n;
+  problem.fixedXyz = fixed;
+  problem.movingXyz = xyz2;
+  problem.flags = reinterpret_cast<unsigned char*>(flags);
+  problem.types = (nMust > 2 && type != nullptr) ? type : nullptr;
+  problem.objMode = fitMode < 2 ? kQuadraticObjective : kSaturatingObjective;
+  problem.radii = rad;
+  problem.weights = weight;
+
+  copyPoints(xyz2, backup, n);
+  orientMol(xyz2, n, 0, 1, 2, frameOf(run.mov));
+
+  Anchors best{0, 1, 2};
+  int code = kAlignOk;
+  int firstMatched = 0;
+  std::size_t patterns = 1;
+  bool searchMatchedAll = false;
+  if (fitMode > 0) {
+    run.minimise(best);
+    firstMatched = run.matched();
+    if (fitMode == kMustFirstMode && nMust > 0 && run.mustMatched() != nMust) code = kAlignMustMatchFailed;
+    if (fitMode >= kFirstSearchMode && n >= 4 && firstMatched < n && code == kAlignOk) {
+      TripletSearch search(run);
+      if (!search.run(best)) return kAlignNoPatternStore;
+      patterns = search.patterns();
+      searchMatchedAll = search.matchedAll();
+    }
+  }
+
+  composeTransform(run.ref, refOriented, run.mov, *rot);
+  const double value = run.mov.value;
+  if (score != nullptr) *score = value;
+
+  // Re-place both sets on the best anchors and evaluate the best pose under the other objective;
+  // this also leaves the flags of the returned pose.
+  copyPoints(backup, xyz2, n);
+  copyPoints(xyz1, work1, n);
+  SuperRResult scratch{};
+  orientMol(work1, n, best.i1, best.i2, best.i3, frameOf(scratch));
+  orientMol(xyz2, n, best.i1, best.i2, best.i3, frameOf(scratch));
+  problem.objMode = fitMode < 2 ? kSaturatingObjective : kQuadraticObjective;
+  const double params[6] = {run.mov.angles[0], run.mov.angles[1], run.mov.angles[2],
+                            run.mov.shift[0],  run.mov.shift[1],  run.mov.shift[2]};
+  double pair[2] = {0.0, 0.0};
+  const int six = 6;
+  const int request = kRequestValue;
+  superRObjective(&six, params, pair, nullptr, nullptr, nullptr, nullptr, &request, nullptr, &problem);
+  const double value2 = pair[0];
+  if (score2 != nullptr) *score2 = value2;
+
+  const int m0 = run.matched();
+  if (fitMode >= kMustAnchorMode && code == kAlignOk && nMust > 0 && run.mustMatched() < nMust)
+    code = kAlignMustMatchFailed;
+  if (nMatched != nullptr) *nMatched = m0;
+
+  if (verbose != 0) {
+    double w = run.weightSum();
+    if (w == 0.0) w = 1.0;
+    alignOutput("       *** %2d-%d : found %2d, best={%9.5f %2d %9.5f %9.5f} (%2d) time %8.3f  (%5d)\n", n, fitMode,
+                static_cast<int>(patterns), value, searchMatchedAll ? n : firstMatched,
+                score2 != nullptr ? value2 : -1.0, 1.0 - value / w, code, elapsedSeconds() - t0, alignCoordsCalls);
+  }
+  return code;
+}
+
+}  // namespace corvin
