@@ -176,7 +176,9 @@ TEST(TripletSearch, MustAnchorModeKeepsItsAnchorsAmongLeadingMustMatchCentres) {
     if (c.leading < 3) {
       std::set<int> thirds;
       for (const auto& a : trace.anchors) thirds.insert(std::max({a[0], a[1], a[2]}));
-      if (trace.patterns < c.patterns) EXPECT_EQ(thirds.size(), 8u);
+      if (trace.patterns < c.patterns) {
+        EXPECT_EQ(thirds.size(), 8u);
+      }
     }
     EXPECT_TRUE(r.code == 0 || r.code == -1);
   }
