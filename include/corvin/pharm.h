@@ -161,7 +161,7 @@ CORVIN_STATIC_ASSERT(offsetof(AlignCenter, reserved) == 72, "AlignCenter.reserve
    judged as 5). Results: 0 success; -1 must-match rule not met or must-match distances incompatible
    (score 0, score2 -1, nMatched -1, rot the identity); 1 no scratch memory; 2 refused input (n <= 0, a NULL
    array, must-match counts or indices out of range, a radius that is not > 0 in alignCoordsA); 3 no memory
-   for the search. With 1, 2 and 3 nothing is written except nMatched = 0 after 1. */
+   for the search. With 1, 2 and 3 nothing is written, except nMatched = 0 from alignCoords3/4 after 1 and 3. */
 
 /* Aligns n records; mode > 0 re-orients the reference set on each anchor triplet, |mode| is the fit mode; verbose traces through the output channel. */
 int alignCoords4(int n, const AlignCenter* centers, int unused, int mode, double* score, double* score2, double* rot,
