@@ -7,7 +7,6 @@
 #include <new>
 
 #include "align/rigid_transforms.h"
-#include "align/superposition.h"
 #include "align/superposition_objective.h"
 #include "output/channel.h"
 #include "output/clock.h"
