@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -99,12 +99,14 @@ TEST(AlignTrace, VerboseReportShowsTheDefaultRadiiAndWeights) {
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + c.lines.size()), c.lines);
 
     // The timing line closes the report, with the statistics as they stand after the call.
-    const std::string want = "\\[" + std::to_string(alignCentStats.skips) + " skips " +
-                             std::to_string(alignCentStats.searches) + " searches\\] \\(" +
-                             std::to_string(r.nMatched) + "/7\\) ret=" + std::to_string(r.code);
-    EXPECT_TRUE(std::regex_match(
-        lines.back(), std::regex("DEBUG: TIME: alignCent= [0-9.]+ [0-9.]+ <[0-9.]+,[0-9.]+> " + want)))
-        << lines.back();
+    const std::string& last = lines.back();
+    const std::string tail = "[" + std::to_string(alignCentStats.skips) + " skips " +
+                             std::to_string(alignCentStats.searches) + " searches] (" + std::to_string(r.nMatched) +
+                             "/7) ret=" + std::to_string(r.code);
+    double t[4];
+    EXPECT_EQ(std::sscanf(last.c_str(), "DEBUG: TIME: alignCent= %lf %lf <%lf,%lf> ", &t[0], &t[1], &t[2], &t[3]), 4)
+        << last;
+    EXPECT_EQ(last.substr(last.find('[')), tail);
   }
 }
 

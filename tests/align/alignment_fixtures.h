@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -152,10 +151,11 @@ inline double distance(const Vec3& a, const Vec3& b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-// Trace lines with the elapsed time and the process-wide call count of the final line masked.
+// A final trace line with its elapsed time and the process-wide call count masked.
 inline std::string maskTimes(const std::string& line) {
-  static const std::regex finalTail(R"(time +-?[0-9.]+  \( *[0-9]+\)$)");
-  return std::regex_replace(line, finalTail, "time T  (C)");
+  const std::string::size_type at = line.rfind(" time ");
+  if (line.rfind("       *** ", 0) != 0 || at == std::string::npos) return line;
+  return line.substr(0, at) + " time T  (C)";
 }
 
 }  // namespace corvin::test

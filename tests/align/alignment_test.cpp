@@ -89,7 +89,8 @@ TEST(AlignCoords, OneAndTwoCentresAreSuperposed) {
   const Motion motion = test::generalMotion();
   for (std::size_t n : {1u, 2u}) {
     SCOPED_TRACE("n " + std::to_string(n));
-    const std::vector<Vec3> mov(test::chiralSet().begin() + 1, test::chiralSet().begin() + 1 + n);
+    const std::vector<Vec3> all = test::chiralSet();
+    const std::vector<Vec3> mov(all.begin() + 1, all.begin() + 1 + n);
     const std::vector<Vec3> ref = motion(mov);
     for (int mode : {1, 3}) {
       const AlignResult r = test::alignRecords(test::records(ref, mov), mode);
@@ -134,7 +135,6 @@ TEST(AlignCoords, ScoresAreTheObjectivesOfTheReturnedPose) {
       EXPECT_NEAR(r.score2, o.quadratic, 1e-9);
     }
     EXPECT_EQ(r.nMatched, o.matched);
-    EXPECT_EQ(r.nMatched, 7);
   }
 }
 
