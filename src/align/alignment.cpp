@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 
@@ -49,14 +50,18 @@ void putRotation(RotxMatrix& rot, double angle, int axis) {
 // rotMat4 yields the identity for an axis code other than 'x', 'y' and 'z'.
 void setIdentity(RotxMatrix& m) { rotMat4(m, 0.0, 0); }
 
-// One alignCoords call: the problem, both frame records and the caller's arrays.
-class Alignment {
- public:
-  Alignment(int n, int fitMode, int nMust, const double* xyz1, double* xyz2, const double* weight,
-            const int* type, double* backup, double* work1, char* flags, int verbose)
-      : n_(n), fitMode_(fitMode), nMust_(nMust), xyz1_(xyz1), xyz2_(xyz2), weight_(weight), type_(type),
-        backup_(backup), work1_(work1), flags_(flags), verbose_(verbose),
-        minimiserTrace_(verbose >= 2 ? verbose - 1 : 0) {}
+// One alignCoords call: the caller's arrays, the problem and both frame records.
+struct Alignment {
+  int n, fitMode, nMust;
+  const double* xyz1;
+  double* xyz2;
+  const double* weight;
+  const int* type;
+  double* backup;
+  double* work1;
+  char* flags;
+  int verbose;
+  int minimiserTrace;  // trace level handed to doSuperR
 
   SuperRProblem problem{};
   SuperRResult ref{};  // frame of the reference set (elements 0-5)
@@ -64,75 +69,64 @@ class Alignment {
 
   // Restores both sets, orients them on the anchors and runs the minimiser.
   void fitOn(Anchors t) {
-    copyPoints(backup_, xyz2_, n_);
-    copyPoints(xyz1_, work1_, n_);
-    orientMol(work1_, n_, t.i1, t.i2, t.i3, frameOf(ref));
-    orientMol(xyz2_, n_, t.i1, t.i2, t.i3, frameOf(mov));
+    copyPoints(backup, xyz2, n);
+    copyPoints(xyz1, work1, n);
+    orientMol(work1, n, t.i1, t.i2, t.i3, frameOf(ref));
+    orientMol(xyz2, n, t.i1, t.i2, t.i3, frameOf(mov));
     minimise(t);
   }
 
   void minimise(Anchors t) {
-    doSuperR(&problem, &mov, minimiserTrace_);
-    if (verbose_ <= 0) return;
+    doSuperR(&problem, &mov, minimiserTrace);
+    if (verbose <= 0) return;
     alignOutput("       ... %2d %2d %2d {", t.i1, t.i2, t.i3);
-    for (int i = 0; i < n_; ++i) alignOutput("%s", flags_[i] == kMatched ? "x" : " ");
+    for (int i = 0; i < n; ++i) alignOutput("%s", flags[i] == kMatched ? "x" : " ");
     alignOutput("}   %13.5f", mov.value);
     alignOutput("\n");
   }
 
-  int matched() const { return static_cast<int>(std::count(flags_, flags_ + n_, kMatched)); }
+  int matched() const { return static_cast<int>(std::count(flags, flags + n, kMatched)); }
 
-  bool isMust(int i) const { return type_ != nullptr && type_[i] == 1; }
+  bool isMust(int i) const { return type != nullptr && type[i] == 1; }
 
   // Must-match centres with flag 0; 0 unless must-match centres were counted.
   int mustMatched() const {
-    if (nMust_ <= 0) return 0;
+    if (nMust <= 0) return 0;
     int m = 0;
-    for (int i = 0; i < n_; ++i) m += (isMust(i) && flags_[i] == kMatched) ? 1 : 0;
+    for (int i = 0; i < n; ++i) m += (isMust(i) && flags[i] == kMatched) ? 1 : 0;
     return m;
   }
 
   bool mustMissed() const {
-    for (int i = 0; i < n_; ++i)
-      if (isMust(i) && flags_[i] != kMatched) return true;
+    for (int i = 0; i < n; ++i)
+      if (isMust(i) && flags[i] != kMatched) return true;
     return false;
   }
 
   double weightSum() const {
-    if (weight_ == nullptr) return n_;
+    if (weight == nullptr) return n;
     double w = 0.0;
-    for (int i = 0; i < n_; ++i) w += weight_[i];
+    for (int i = 0; i < n; ++i) w += weight[i];
     return w;
   }
-
-  int n_, fitMode_, nMust_;
-  const double* xyz1_;
-  double* xyz2_;
-  const double* weight_;
-  const int* type_;
-  double* backup_;
-  double* work1_;
-  char* flags_;
-  int verbose_;
-  int minimiserTrace_;
 };
 
 // The triplet search: fits on anchor triplets not yet matched together, the flags of every distinct
 // fit kept in a pattern store of at most `limit` rows.
 class TripletSearch {
  public:
-  explicit TripletSearch(Alignment& run) : run_(run), n_(static_cast<std::size_t>(run.n_)) {}
+  explicit TripletSearch(Alignment& run) : run_(run), rowBytes_(static_cast<std::size_t>(run.n)) {}
 
   // Runs the search; false when the pattern store could not be taken. Leaves the best frame
   // records in run and the best anchors in best.
   bool run(Anchors& best) {
     setLimits();
-    store_.reset(new (std::nothrow) char[n_ * limit_]);
+    store_.reset(new (std::nothrow) char[rowBytes_ * limit_]);
     if (!store_) return false;
     bestRef_ = run_.ref;
     bestMov_ = run_.mov;
     best_ = Anchors{0, 1, 2};
-    std::memcpy(store_.get(), run_.flags_, n_);
+    std::memcpy(store_.get(), run_.flags, rowBytes_);
     rows_ = 1;
     enumerate();
     run_.ref = bestRef_;
@@ -147,11 +141,11 @@ class TripletSearch {
 
  private:
   void setLimits() {
-    nA_ = nB_ = run_.n_;
-    limit_ = 2 * n_ + 2;
-    if (run_.fitMode_ != kMustAnchorMode) return;
+    nA_ = nB_ = run_.n;
+    limit_ = 2 * rowBytes_ + 2;
+    if (run_.fitMode != kMustAnchorMode) return;
     int k = 0;
-    while (k < run_.n_ && run_.isMust(k)) ++k;
+    while (k < run_.n && run_.isMust(k)) ++k;
     const std::size_t kk = static_cast<std::size_t>(k);
     if (k >= 6) {
       nA_ = nB_ = k;
@@ -161,7 +155,7 @@ class TripletSearch {
       limit_ = (3 * kk * kk - 3 * kk) * (kk - 2);
     } else {
       nA_ = 3;
-      nB_ = run_.n_;
+      nB_ = run_.n;
       limit_ = 18;
     }
   }
@@ -169,7 +163,7 @@ class TripletSearch {
   // Some stored pattern has flag 0 at every one of the given centres.
   bool matchedTogether(std::initializer_list<int> centres) const {
     for (std::size_t r = 0; r < rows_; ++r) {
-      const char* p = store_.get() + r * n_;
+      const char* p = store_.get() + r * rowBytes_;
       if (std::all_of(centres.begin(), centres.end(), [p](int i) { return p[i] == kMatched; })) return true;
     }
     return false;
@@ -177,24 +171,24 @@ class TripletSearch {
 
   void keepPattern() {
     for (std::size_t r = 0; r < rows_; ++r)
-      if (std::memcmp(store_.get() + r * n_, run_.flags_, n_) == 0) return;
-    std::memcpy(store_.get() + rows_ * n_, run_.flags_, n_);
+      if (std::memcmp(store_.get() + r * rowBytes_, run_.flags, rowBytes_) == 0) return;
+    std::memcpy(store_.get() + rows_ * rowBytes_, run_.flags, rowBytes_);
     ++rows_;
   }
 
   // One fit of the search with its acceptance and stop rules; true when the search ends.
   bool fit(Anchors t) {
     run_.fitOn(t);
-    if (run_.mov.value < bestMov_.value && (run_.nMust_ == 0 || run_.mustMatched() == run_.nMust_)) {
+    if (run_.mov.value < bestMov_.value && (run_.nMust == 0 || run_.mustMatched() == run_.nMust)) {
       bestRef_ = run_.ref;
       bestMov_ = run_.mov;
       best_ = t;
     }
-    if (run_.matched() == run_.n_) {
+    if (run_.matched() == run_.n) {
       matchedAll_ = true;
       return true;
     }
-    if (run_.fitMode_ == kMustFirstMode && run_.nMust_ > 0 && run_.mustMissed()) return true;
+    if (run_.fitMode == kMustFirstMode && run_.nMust > 0 && run_.mustMissed()) return true;
     keepPattern();
     return false;
   }
@@ -202,24 +196,24 @@ class TripletSearch {
   bool full() const { return rows_ >= limit_; }
 
   void enumerate() {
-    const bool mustFirst = run_.fitMode_ == kMustFirstMode;
+    const bool mustFirst = run_.fitMode == kMustFirstMode;
     for (int a = 0; a <= nA_ - 3; ++a) {
       for (int b = a + 1; b <= nA_ - 2; ++b) {
-        if (mustFirst && run_.nMust_ == 1 && b > 1 && matchedTogether({a, b})) continue;
+        if (mustFirst && run_.nMust == 1 && b > 1 && matchedTogether({a, b})) continue;
         for (int c = b + 1; c <= nB_ - 1; ++c) {
           if (full()) return;
-          if (mustFirst && run_.nMust_ > 0) {
+          if (mustFirst && run_.nMust > 0) {
             const int z = (run_.isMust(a) ? 1 : 0) + (run_.isMust(b) ? 1 : 0) + (run_.isMust(c) ? 1 : 0);
-            if (z < std::min(run_.nMust_, 3)) return;
+            if (z < std::min(run_.nMust, 3)) return;
           }
           if (matchedTogether({a, b, c})) continue;
           if (fit(Anchors{a, b, c})) return;
           if (mustFirst) continue;
-          if (run_.flags_[b] != kMatched) {
+          if (run_.flags[b] != kMatched) {
             if (full()) return;
             if (fit(Anchors{b, a, c})) return;
           }
-          if (run_.flags_[c] != kMatched) {
+          if (run_.flags[c] != kMatched) {
             if (full()) return;
             if (fit(Anchors{c, a, b})) return;
           }
@@ -229,7 +223,7 @@ class TripletSearch {
   }
 
   Alignment& run_;
-  std::size_t n_;
+  std::size_t rowBytes_;
   int nA_ = 0, nB_ = 0;
   std::size_t limit_ = 0;
   std::unique_ptr<char[]> store_;
@@ -269,7 +263,8 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
   const double t0 = elapsedSeconds();
   ++alignCoordsCalls;
 
-  Alignment run(n, fitMode, nMust, xyz1, xyz2, weight, type, backup, work1, flags, verbose);
+  Alignment run{n, fitMode, nMust, xyz1, xyz2, weight, type, backup, work1, flags, verbose,
+                verbose >= 2 ? verbose - 1 : 0};
   const bool refOriented = reorient != 0 && fitMode != 0;
   const double* fixed = xyz1;
   if (refOriented) {
