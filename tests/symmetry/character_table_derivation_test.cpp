@@ -4,6 +4,7 @@
 // the operations, class sums that turn diagonal elements into characters.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>

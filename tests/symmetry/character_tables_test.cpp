@@ -3,6 +3,7 @@
 // table must satisfy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
