@@ -4,6 +4,8 @@
 #ifndef CORVIN_SYMMETRY_H
 #define CORVIN_SYMMETRY_H
 
+#include <stddef.h>
+
 #include "corvin/abi.h"
 
 CORVIN_EXTERN_C_BEGIN
@@ -93,6 +95,35 @@ void chkatm_(int* nop, const double* M, const int* natoms, const int* types, con
    nothing. */
 void tetra_(const int* natoms, const int* types, double* xyz, double* R, int* nop, int* atmperm,
             double* symops, const double* tol);
+
+/* ---- Orbital symmetry labels. */
+
+/* One basis shell of getsyml_; arrays of shells have a stride of 20 bytes. */
+typedef struct shellrec {
+  int shellclass; /* 0 s, 1 p or sp, 2 d */
+  int reserved1;  /* not read */
+  int reserved2;  /* not read */
+  int shellatom;  /* the atom carrying the shell, from 1 */
+  int shellform;  /* 0: sp shell (s, px, py, pz) or six Cartesian d; 1: pure p or five spherical d */
+} shellrec;
+CORVIN_STATIC_ASSERT(sizeof(shellrec) == 20, "shellrec is 20 bytes");
+CORVIN_STATIC_ASSERT(offsetof(shellrec, reserved1) == 4, "shellrec.reserved1 at byte 4");
+CORVIN_STATIC_ASSERT(offsetof(shellrec, reserved2) == 8, "shellrec.reserved2 at byte 8");
+CORVIN_STATIC_ASSERT(offsetof(shellrec, shellatom) == 12, "shellrec.shellatom at byte 12");
+CORVIN_STATIC_ASSERT(offsetof(shellrec, shellform) == 16, "shellrec.shellform at byte 16");
+
+/* Labels each of the *nbf orbitals (columns of cmo, nbf x nbf) with an irrep of group grp, *norder,
+   given the *nops operations and permutation table of the group (in the search's order) and the
+   *nshell shells (functions numbered in shell order). labels: 3 x nbf chars, " A " everywhere for
+   "C1 ", "???" where no irrep matches; ifirst(natoms): first function of each atom with shells;
+   ichr(nops, nbf): the rounded values last compared per orbital. A group without integer table, nops
+   outside 1..order, an operation leaving an atom without partner, shells on atoms outside 1..natoms,
+   more shell functions than nbf, split or mismatched shells of exchanged atoms: all labels "???" and
+   ifirst, ichr untouched. An orbital with a non-finite coefficient or none of magnitude 0.1 stays
+   "???" with its ichr column untouched. */
+void getsyml_(const int* natoms, const int* nbf, const int* nshell, const shellrec* shells, const int* nops,
+              const char* grp, const int* norder, const int* atmperm, const double* symops, int* ifirst,
+              int* ichr, const double* cmo, char* labels, int grp_len, int labels_len);
 
 CORVIN_EXTERN_C_END
 
