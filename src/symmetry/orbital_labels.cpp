@@ -157,19 +157,39 @@ void writeLabel(char* labels, int i, const char* text) {
 }
 
 // The d transformations of every operation, built for a form the first time an orbital needs it.
+// Row c of the matrix for operation k gives the coefficient at function c of the orbital carried
+// by the inverse operation, as row c of M does for p functions. The spherical functions are
+// orthonormal, so that is row c of the transformation D(M) itself. The Cartesian ones are not
+// (xx and yy overlap, the products carry sqrt(3)), so D(M) read by rows would only be right for
+// operations that permute the axes; the row is taken from the transposed transformation of the
+// inverse, D(M^T)^T, which equals D(M) for those operations and is exact for every other one.
 class DTransforms {
  public:
   DTransforms(int nops, const double* symops) : nops_(nops), symops_(symops) {}
   const double* of(bool spherical, int op) {
     const int f = spherical ? 1 : 0;
     if (!built_[f]) {
-      for (int k = 1; k <= nops_; ++k) dShellTransform(opMatrix(symops_, k), spherical, d_[f][k - 1].data());
+      for (int k = 1; k <= nops_; ++k) build(spherical, opMatrix(symops_, k), d_[f][k - 1].data());
       built_[f] = true;
     }
     return d_[f][op - 1].data();
   }
 
  private:
+  static void build(bool spherical, const double* m, double* out) {
+    if (spherical) {
+      dShellTransform(m, true, out);
+      return;
+    }
+    std::array<double, 9> inverse{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) inverse[i + 3 * j] = m[j + 3 * i];
+    std::array<double, 36> d{};
+    dShellTransform(inverse.data(), false, d.data());
+    for (int c = 0; c < kCartesianD; ++c)
+      for (int j = 0; j < kCartesianD; ++j) out[c + 6 * j] = d[j + 6 * c];
+  }
+
   int nops_;
   const double* symops_;
   std::array<bool, 2> built_{};

@@ -23,7 +23,9 @@ struct MoleculeOperations {
   }
 };
 
-// genops_ on a copy of m (standard frame) with the molecule's own group code and order.
+// The operations of m's own group code and order as genops_ lists them, in m's own frame. A Td
+// molecule (twofold axes along x, y, z) is turned for the generator into the frame it expects and
+// its operations turned back.
 MoleculeOperations operationsOf(const Molecule& m, double tol = 1e-4);
 
 // The operations for the molecule turned by `turn` (acting on column vectors): M -> turn M turn^T;

@@ -94,6 +94,7 @@ struct OrbitalCase {
   BasisOptions basis;
   std::function<void(const Scene&)> build;
   const char* expected;
+  bool anyFrame = true;  // false: the label names a direction of the frame
 };
 
 const Vec3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
@@ -178,8 +179,8 @@ std::vector<OrbitalCase> chemistryCases() {
       {"H2O H 1s in phase only", water, kPlain, [](const Scene& s) { for (int h : kWaterH) s.w.s(h, 0.6); }, "A1 "},
 
       // Linear without inversion centre (H-C-N along z): a pi orbital is labelled by its direction.
-      {"HCN pi along x", hydrogenCyanide, kPlain, [](const Scene& s) { s.w.p(2, times(0.6, X)).p(3, times(0.5, X)); }, "E1x"},
-      {"HCN pi along y", hydrogenCyanide, kPlain, [](const Scene& s) { s.w.p(2, times(0.6, Y)).p(3, times(0.5, Y)); }, "E1y"},
+      {"HCN pi along x", hydrogenCyanide, kPlain, [](const Scene& s) { s.w.p(2, times(0.6, X)).p(3, times(0.5, X)); }, "E1x", false},
+      {"HCN pi along y", hydrogenCyanide, kPlain, [](const Scene& s) { s.w.p(2, times(0.6, Y)).p(3, times(0.5, Y)); }, "E1y", false},
       {"HCN sigma", hydrogenCyanide, kPlain, [](const Scene& s) { s.w.s(1, 0.3).s(2, 0.5).p(3, times(0.5, Z)); }, "A1 "},
   };
 }
@@ -199,6 +200,7 @@ TEST(OrbitalLabels, LabelsThatChemistryPredicts) {
     const AtomicBasis basis = corvin::test::minimalBasis(m.types, c.basis);
     // The same orbital and operations in the molecule's own frame and turned into a general one.
     for (const Mat3& turn : {cm::identity3(), general}) {
+      if (!c.anyFrame && turn == general) continue;
       LabelCall call(m, corvin::test::turned(ops, turn), basis, writeOrbital(c, ops, basis, turn));
       call.run();
       EXPECT_EQ(call.label(1), c.expected) << c.what << (turn == general ? ", turned" : "");
