@@ -31,6 +31,15 @@ int prettygroup_(char* name, int n);
 /* The same in the reference style: name of hidden length name_len (0 or 3, else untouched), order *n. */
 void prettygroupf_(char* name, const int* n, int name_len);
 
+/* Point group of natoms atoms within *tol (reference style, arrays column-major): the group code in
+   grp (3 characters, blank-padded, e.g. "CNV") with the principal order in *n, the molecule turned into
+   the standard orientation in work (work = R (xyz - centroid), main axis along z, second axis along x),
+   R column-major. Searches only when bit 0 of *use1 is set or *use2 is nonzero (else "C1 ", R the
+   identity, work a copy of xyz). *tol comes back as the tolerance finally used, which can be larger.
+   grp_len is not read. */
+void symaxs_(const int* natoms, const int* types, const double* xyz, double* work, double* R, char* grp,
+             int* n, double* tol, const int* use1, const int* use2, int grp_len);
+
 /* ---- Orbits, degrees of freedom and symmetrisation. Arrays as returned by the symmetry search:
    atmperm int(48, natoms) with 1-based image atoms (0: no partner), symops double(3, 3, 48) with
    x' = M^T x, coordinates double(3, natoms). nops is at most 48. */

@@ -1,0 +1,94 @@
+// Vector helpers and element tests of the point-group search, on the search's working
+// coordinates. They forward to the family's reference-style primitives.
+#include <cstddef>
+#include <cstring>
+
+#include "symmetry/conventions.h"
+#include "symmetry/element_tests.h"
+#include "symmetry/point_group_search.h"
+#include "symmetry/vector3.h"
+
+namespace corvin::groupsearch {
+
+Vec3 tableAxis(const Search& s, int k) {
+  return {s.table[3 * k], s.table[3 * k + 1], s.table[3 * k + 2]};
+}
+
+void setTableAxis(Search& s, int k, const Vec3& v) {
+  for (int c = 0; c < 3; ++c) s.table[3 * k + c] = v[c];
+}
+
+Vec3 atomPosition(const Search& s, int i) {
+  const double* x = s.work + 3 * static_cast<std::size_t>(i);
+  return {x[0], x[1], x[2]};
+}
+
+double dot(const Vec3& a, const Vec3& b) { return dot3_(a.data(), b.data()); }
+
+bool normalise(Vec3& v) {
+  int flag = 0;
+  unitvec_(v.data(), &flag);
+  return flag == 1;
+}
+
+Vec3 unitCross(const Vec3& a, const Vec3& b) {
+  Vec3 out{};
+  ucross_(out.data(), a.data(), b.data());
+  return out;
+}
+
+std::array<double, 9> rotation(double angle, const Vec3& u) {
+  std::array<double, 9> M{};
+  grotmat_(M.data(), &angle, u.data());
+  return M;
+}
+
+Vec3 apply(const std::array<double, 9>& M, const Vec3& v) {
+  Vec3 out{};
+  for (int a = 0; a < 3; ++a) out[a] = M[a] * v[0] + M[a + 3] * v[1] + M[a + 6] * v[2];
+  return out;
+}
+
+Vec3 turned(const Vec3& v, double angle, const Vec3& u) { return apply(rotation(angle, u), v); }
+
+void turnAll(Search& s, const std::array<double, 9>& M) {
+  for (int i = 0; i < s.natoms; ++i) {
+    const Vec3 x = apply(M, atomPosition(s, i));
+    std::memcpy(s.work + 3 * static_cast<std::size_t>(i), x.data(), sizeof x);
+  }
+  for (int k = 0; k < 3; ++k) {
+    Vec3 t = apply(M, tableAxis(s, k));
+    normalise(t);
+    setTableAxis(s, k, t);
+  }
+  std::array<double, 9> product{};
+  mxmul3_(M.data(), s.R, product.data());
+  std::memcpy(s.R, product.data(), sizeof product);
+}
+
+bool isAxis(const Search& s, int order, const Vec3& axis) {
+  return tstcn_(&order, axis.data(), &s.natoms, s.types, s.work) == 1;
+}
+
+bool isMirror(const Search& s, const Vec3& normal) {
+  return tstsig_(normal.data(), &s.natoms, s.types, s.work) == 1;
+}
+
+bool hasInversion(const Search& s) { return tstinv_(&s.natoms, s.types, s.work) == 1; }
+
+bool isImproperAxis(const Search& s, int order, const Vec3& axis) {
+  return tstsn_(&order, axis.data(), &s.natoms, s.types, s.work) == 1;
+}
+
+int highestOrder(const Search& s, const Vec3& axis, int high, int low) {
+  for (int m = high; m >= low; --m) {
+    if (isAxis(s, m, axis)) return m;
+  }
+  return 0;
+}
+
+void setCode(Search& s, const char* code) { std::memcpy(s.code, code, 3); }
+
+bool codeIs(const Search& s, const char* code) { return std::memcmp(s.code, code, 3) == 0; }
+
+}  // namespace corvin::groupsearch

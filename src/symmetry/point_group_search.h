@@ -1,0 +1,85 @@
+// Working state of one point-group search and the steps of symaxs_ that act on it. The state
+// lives on the stack of symaxs_; nothing persists between calls but the process-wide tolerance.
+#pragma once
+
+#include <array>
+
+namespace corvin::groupsearch {
+
+using Vec3 = std::array<double, 3>;
+
+// The constants of the search, as the angles and factors are stored.
+inline constexpr double kPi = 3.14159265358979;
+inline constexpr double kHalfPi = 1.570796326794895;
+inline constexpr double kQuarterPi = 0.7853981633974475;
+inline constexpr double kTwoPi = 6.28318530717958;
+// Highest rotation order any axis test tries.
+inline constexpr int kMaxOrder = 20;
+
+struct Search {
+  int natoms = 0;
+  const int* types = nullptr;
+  double* work = nullptr;  // 3 x natoms: centred, then turned step by step
+  double* R = nullptr;     // accumulated orientation, column-major, x_std = R (x_in - centroid)
+  double callerTol = 0.0;  // the tolerance as the caller passed it
+
+  std::array<double, 9> table{};      // axis table: t1, t2, t3 as columns
+  std::array<int, 3> orders{};        // o1, o2, o3, shared by the table and the working axes
+  Vec3 a1{}, a2{}, a3{};              // working axes: main, second, third
+  int shape = 0;                      // shape class of the second-moment tensor
+  Vec3 saved{};                       // first principal axis as found (cubic search)
+  std::array<double, 9> principal{};  // principal axes as found (frame completion)
+  int pass = 0;                       // passes through the naming tail
+  char code[3] = {'C', '1', ' '};     // group code being built
+  int n = 1;                          // principal order set by the tail
+};
+
+// --- geometry on the working coordinates (point_group_geometry.cpp) ---
+Vec3 tableAxis(const Search& s, int k);  // k = 0, 1, 2
+void setTableAxis(Search& s, int k, const Vec3& v);
+Vec3 atomPosition(const Search& s, int i);  // i from 0
+double dot(const Vec3& a, const Vec3& b);
+// Normalises v in place; false (v unchanged) when it is too short or not a number.
+bool normalise(Vec3& v);
+Vec3 unitCross(const Vec3& a, const Vec3& b);
+// v turned by angle (radians) about the unit axis u, column-vector sense.
+Vec3 turned(const Vec3& v, double angle, const Vec3& u);
+// The rotation matrix for angle about u (column-major).
+std::array<double, 9> rotation(double angle, const Vec3& u);
+Vec3 apply(const std::array<double, 9>& M, const Vec3& v);
+// Turns every atom, the table axes (normalised) and R by M; R := M R.
+void turnAll(Search& s, const std::array<double, 9>& M);
+bool isAxis(const Search& s, int order, const Vec3& axis);
+bool isMirror(const Search& s, const Vec3& normal);
+bool hasInversion(const Search& s);
+bool isImproperAxis(const Search& s, int order, const Vec3& axis);
+// Highest order m in [low, high] (tried from high down) for which axis is a C_m axis; 0 when none.
+int highestOrder(const Search& s, const Vec3& axis, int high, int low);
+void setCode(Search& s, const char* code);
+bool codeIs(const Search& s, const char* code);
+
+// --- steps of the search ---
+// Main axis of a spherical top from the atom directions, else the order of the first principal
+// axis (point_group_axes.cpp).
+void findMainAxis(Search& s);
+// Perpendicular search with its restarts; the axis table takes over the working axes
+// (point_group_perpendicular.cpp).
+void perpendicularSearch(Search& s);
+// The rotation order of each table axis (point_group_axes.cpp).
+void testTableOrders(Search& s);
+// Order tests with the planar rule, the sort of the table by order, hand-over to the working
+// axes (point_group_axes.cpp).
+void testAndSortAxes(Search& s);
+// Group code from the axes and orders (point_group_naming.cpp).
+void nameGroup(Search& s);
+// Looks for an axis of higher order on the cones about the main axis of a spherical top; on a hit
+// the main axis becomes that axis (point_group_axes.cpp). restricted tries order 2 only.
+bool cubicSearch(Search& s, bool restricted);
+// Main axis onto z, second axis onto x, with the re-tests and tolerance doublings
+// (point_group_orientation.cpp).
+void standardOrientation(Search& s);
+// A symmetry turn about z that brings the first atom onto a coordinate plane, for odd main orders
+// (point_group_orientation.cpp).
+void oddOrderTurn(Search& s);
+
+}  // namespace corvin::groupsearch
