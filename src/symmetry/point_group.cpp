@@ -3,7 +3,6 @@
 // second characteristic axis along x).
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #include "corvin/symmetry.h"
 #include "export.h"
@@ -28,14 +27,14 @@ enum class Tail { Orient, Done, Again };
 
 Tail tail(Search& s) {
   s.n = s.orders[0];
-  if (codeIs(s, "C1 ")) {
+  if (codeIs(s, group::C1)) {
     s.n = 1;
     return Tail::Done;
   }
   ++s.pass;
   if (s.shape < kSpherical) return Tail::Orient;
   if (s.pass == 1 && cubicSearch(s, false)) return Tail::Again;
-  if (s.pass == 2 && codeIs(s, "TH ") && cubicSearch(s, true)) return Tail::Again;
+  if (s.pass == 2 && codeIs(s, group::TH) && cubicSearch(s, true)) return Tail::Again;
   return Tail::Orient;
 }
 
@@ -51,7 +50,7 @@ void search(Search& s) {
   s.orders = {0, 0, 0};
 
   if (s.shape == kLinear) {
-    setCode(s, hasInversion(s) ? "DIH" : "CIV");
+    setCode(s, hasInversion(s) ? group::DIH : group::CIV);
     s.orders[0] = 1;
   } else {
     if (s.shape != kAsymmetric) {
@@ -87,7 +86,7 @@ CORVIN_EXPORT void symaxs_(const int* natoms, const int* types, const double* xy
                            const int* use2, int /*grp_len*/) {
   using namespace corvin::groupsearch;
   // Whatever the caller's buffer held, the answer starts as no symmetry.
-  std::memcpy(grp, "C1 ", 3);
+  corvin::setGroup(grp, corvin::group::C1);
   corvin::symtol = *tol;
   *n = 1;
   static constexpr double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -109,7 +108,7 @@ CORVIN_EXPORT void symaxs_(const int* natoms, const int* types, const double* xy
   s.callerTol = *tol;
   search(s);
 
-  std::memcpy(grp, s.code, 3);
+  corvin::setGroup(grp, s.code);
   *n = s.n;
   if (corvin::symtol != *tol) *tol = corvin::symtol;
 }

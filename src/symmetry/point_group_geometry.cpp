@@ -87,8 +87,8 @@ int highestOrder(const Search& s, const Vec3& axis, int high, int low) {
   return 0;
 }
 
-void setCode(Search& s, const char* code) { std::memcpy(s.code, code, 3); }
+void setCode(Search& s, const char* code) { setGroup(s.code, code); }
 
-bool codeIs(const Search& s, const char* code) { return std::memcmp(s.code, code, 3) == 0; }
+bool codeIs(const Search& s, const char* code) { return sameGroup(s.code, code); }
 
 }  // namespace corvin::groupsearch

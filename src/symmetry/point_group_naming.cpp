@@ -2,6 +2,7 @@
 // improper-axis tests.
 #include <utility>
 
+#include "symmetry/conventions.h"
 #include "symmetry/point_group_search.h"
 
 namespace corvin::groupsearch {
@@ -14,49 +15,49 @@ void nameLowSymmetry(Search& s) {
   static constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
   for (const auto& p : kPairs) {
     if (isMirror(s, unitCross(tableAxis(s, p[0]), tableAxis(s, p[1])))) {
-      setCode(s, "CS ");
+      setCode(s, group::CS);
       return;
     }
   }
-  setCode(s, hasInversion(s) ? "CI " : "C1 ");
+  setCode(s, hasInversion(s) ? group::CI : group::C1);
 }
 
 void nameCubic(Search& s, int m) {
   if (m == 5) {
-    setCode(s, "IH ");
+    setCode(s, group::IH);
   } else if (m == 4) {
-    setCode(s, hasInversion(s) ? "OH " : "O  ");
+    setCode(s, hasInversion(s) ? group::OH : group::O);
   } else {
-    setCode(s, "TD ");
+    setCode(s, group::TD);
   }
-  if (codeIs(s, "TD ") && hasInversion(s)) setCode(s, "TH ");
+  if (codeIs(s, group::TD) && hasInversion(s)) setCode(s, group::TH);
 }
 
 void nameAxial(Search& s, int m) {
   if (s.orders[1] >= 2) {
     if (isMirror(s, s.a1)) {
-      setCode(s, "DNH");
+      setCode(s, group::DNH);
     } else if (isMirror(s, s.a2) || isMirror(s, s.a3) ||
                isMirror(s, turned(s.a2, -(kHalfPi / m), s.a1))) {
-      setCode(s, "DND");
+      setCode(s, group::DND);
     } else {
-      setCode(s, "DN ");
+      setCode(s, group::DN);
     }
     return;
   }
   if (isMirror(s, s.a1)) {
-    setCode(s, "CNH");
+    setCode(s, group::CNH);
   } else if (isMirror(s, unitCross(s.a1, s.a2))) {
-    setCode(s, "CNV");
+    setCode(s, group::CNV);
   } else if (isMirror(s, unitCross(s.a1, s.a3))) {
     // The mirror holds the third axis: it becomes the second (the table keeps its order).
-    setCode(s, "CNV");
+    setCode(s, group::CNV);
     std::swap(s.a2, s.a3);
     std::swap(s.orders[1], s.orders[2]);
   } else if (isImproperAxis(s, m, s.a1)) {
-    setCode(s, "S2N");
+    setCode(s, group::S2N);
   } else {
-    setCode(s, "CN ");
+    setCode(s, group::CN);
   }
 }
 
