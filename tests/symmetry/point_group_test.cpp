@@ -1,0 +1,253 @@
+// The point-group search symaxs_: group codes and orders of molecules whose symmetry is known
+// from chemistry, the standard orientation checked against textbook symmetry elements built by
+// the test, the frame bookkeeping (work = R (xyz - centroid), R a rotation), the documented
+// orientation-dependent cases, the tolerance hand-back and degenerate input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "corvin/symmetry.h"
+#include "support/group_kit.h"
+#include "support/standard_elements.h"
+
+namespace corvin {
+namespace {
+
+using test::groupkit::Mat3;
+using test::groupkit::Vec3;
+namespace gk = test::groupkit;
+
+constexpr double kPi = 3.141592653589793;
+
+struct Found {
+  std::string code;
+  int n = 0;
+  std::vector<double> work;
+  std::array<double, 9> R{};
+  double tol = 0;
+};
+
+Found runSearch(const std::vector<int>& types, const std::vector<double>& xyz, double tol = 1e-4,
+                int use1 = -1, int use2 = 0) {
+  Found f;
+  const int count = static_cast<int>(types.size());
+  f.work.assign(xyz.size(), -99.0);
+  f.R.fill(-99.0);
+  char grp[4] = {'X', 'Y', 'Z', '\0'};
+  f.n = -7;
+  f.tol = tol;
+  symaxs_(&count, types.data(), xyz.data(), f.work.data(), f.R.data(), grp, &f.n, &f.tol, &use1, &use2, 3);
+  f.code.assign(grp, 3);
+  return f;
+}
+
+// The molecule turned by a fixed general rotation and moved off the origin.
+std::vector<double> generalOrientation(const std::vector<double>& xyz) {
+  const Mat3 turn = gk::rotation({0.31, -0.52, 0.79}, 1.137);
+  std::vector<double> out(xyz.size());
+  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
+    const Vec3 p = gk::apply(turn, {xyz[i], xyz[i + 1], xyz[i + 2]});
+    out[i] = p[0] + 1.3;
+    out[i + 1] = p[1] - 0.7;
+    out[i + 2] = p[2] + 2.1;
+  }
+  return out;
+}
+
+Vec3 centroid(const std::vector<double>& xyz) {
+  Vec3 c{};
+  const std::size_t n = xyz.size() / 3;
+  for (std::size_t i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) c[k] += xyz[3 * i + k];
+  for (double& v : c) v /= static_cast<double>(n);
+  return c;
+}
+
+// work = R (xyz - centroid) with R (column-major) a proper rotation.
+void expectRotatedCopy(const Found& f, const std::vector<double>& xyz) {
+  const auto& R = f.R;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      double rrt = 0;
+      for (int k = 0; k < 3; ++k) rrt += R[i + 3 * k] * R[j + 3 * k];
+      EXPECT_NEAR(rrt, i == j ? 1.0 : 0.0, 1e-12) << "R R^T at " << i << "," << j;
+    }
+  }
+  const double det = R[0] * (R[4] * R[8] - R[7] * R[5]) - R[3] * (R[1] * R[8] - R[7] * R[2]) +
+                     R[6] * (R[1] * R[5] - R[4] * R[2]);
+  EXPECT_NEAR(det, 1.0, 1e-12);
+  const Vec3 c = centroid(xyz);
+  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
+    for (int a = 0; a < 3; ++a) {
+      double expected = 0;
+      for (int b = 0; b < 3; ++b) expected += R[a + 3 * b] * (xyz[i + b] - c[b]);
+      EXPECT_NEAR(f.work[i + a], expected, 1e-10) << "atom " << i / 3 << " component " << a;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The gate and the trivial sizes.
+
+TEST(PointGroupGate, ClosedGateCopiesTheCoordinatesAndReportsNoSymmetry) {
+  const std::vector<int> types{8, 1, 1};
+  const std::vector<double> xyz{0.3, 0.2, 1.0, 1.0, 0.9, 0.4, -0.4, 0.9, 0.4};
+  // Only bit 0 of use1 counts, and use2 only as zero or not.
+  for (const int use1 : {0, 2, -2}) {
+    const Found f = runSearch(types, xyz, 1e-4, use1, 0);
+    EXPECT_EQ(f.code, "C1 ") << use1;
+    EXPECT_EQ(f.n, 1);
+    EXPECT_EQ(f.work, xyz) << "uncentred copy";
+    EXPECT_EQ(f.R, (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(f.tol, 1e-4);
+  }
+}
+
+TEST(PointGroupGate, EitherSwitchOpensTheSearch) {
+  // Water, planar C2v: found whichever switch asks for the search.
+  const std::vector<int> types{8, 1, 1};
+  const std::vector<double> xyz{0, 0, 0.1173, 0, 0.7572, -0.4692, 0, -0.7572, -0.4692};
+  for (const auto& [use1, use2] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{3, 0},
+                                   std::pair{0, 1}, std::pair{0, -5}, std::pair{2, 7}}) {
+    const Found f = runSearch(types, xyz, 1e-4, use1, use2);
+    EXPECT_EQ(f.code, "CNV") << use1 << " " << use2;
+    EXPECT_EQ(f.n, 2);
+  }
+}
+
+TEST(PointGroupGate, NoAtomOrOneAtom) {
+  {
+    const Found f = runSearch({}, {});
+    EXPECT_EQ(f.code, "C1 ");
+    EXPECT_EQ(f.n, 1);
+    EXPECT_EQ(f.R, (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(f.tol, 1e-4);
+  }
+  {
+    const Found f = runSearch({26}, {1.5, -2.0, 3.25});
+    EXPECT_EQ(f.code, "C1 ");
+    EXPECT_EQ(f.n, 1);
+    EXPECT_EQ(f.work, (std::vector<double>{0, 0, 0})) << "the atom goes to the origin";
+    EXPECT_EQ(f.R, (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  }
+}
+
+
+TEST(PointGroupGate, NonPositiveCountsReadNothing) {
+  // No coordinates, types or work space are passed: none may be touched.
+  const int count = -3, use1 = -1, use2 = 0;
+  double tol = 1e-4;
+  std::array<double, 9> R{};
+  char grp[3] = {'Q', 'Q', 'Q'};
+  int n = 0;
+  symaxs_(&count, nullptr, nullptr, nullptr, R.data(), grp, &n, &tol, &use1, &use2, 3);
+  EXPECT_EQ(std::string(grp, 3), "C1 ");
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(R, (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cases whose result depends on the input frame.
+
+// 24 equivalent atoms in general positions of Th (every cyclic permutation of (a, b, c) with every
+// choice of signs) around a centre atom: no atom lies on an axis of order 3 or more, and the
+// second-moment tensor is exactly spherical, so its principal axes are the input axes.
+gk::Molecule thCluster() {
+  const auto ops = gk::closure({gk::rotation({0, 0, 1}, kPi), gk::rotation({1, 1, 1}, 2 * kPi / 3),
+                                gk::inversion()});
+  return gk::orbitMolecule(ops, {{26, {0, 0, 0}}, {9, {1.9, 0.7, 0.3}}});
+}
+
+// Twelve atoms in general positions of D3d (C3 along z, a C2 along x): none on a mirror plane or
+// a two-fold axis.
+gk::Molecule d3dSet() {
+  const auto ops = gk::closure({gk::rotation({0, 0, 1}, 2 * kPi / 3), gk::rotation({1, 0, 0}, kPi),
+                                gk::inversion()});
+  return gk::orbitMolecule(ops, {{6, {1.3, 0.4, 0.9}}});
+}
+
+TEST(PointGroupFrameDependence, ThClusterIsFoundOnlyWithItsTwoFoldAxesAlongTheInputAxes) {
+  const gk::Molecule m = thCluster();
+  ASSERT_EQ(m.size(), 25);
+  {
+    const Found f = runSearch(m.types, m.xyz);
+    EXPECT_EQ(f.code, "TH ");
+    EXPECT_EQ(f.n, 2) << "the restricted pass puts a two-fold axis along z";
+    expectRotatedCopy(f, m.xyz);
+    EXPECT_TRUE(test::hasStandardElements("TH ", 2, f.work, m.types, 1e-6));
+  }
+  {
+    const std::vector<double> turned = generalOrientation(m.xyz);
+    const Found f = runSearch(m.types, turned);
+    EXPECT_EQ(f.code, "CI ");
+    EXPECT_EQ(f.n, 1);
+    expectRotatedCopy(f, turned);
+    EXPECT_TRUE(test::mapsOntoItself(gk::inversion(), f.work, m.types, 1e-6));
+  }
+}
+
+TEST(PointGroupFrameDependence, D3dSetOffItsElementsIsFoundOnlyWithTwoFoldAxesOnPrincipalAxes) {
+  const gk::Molecule m = d3dSet();
+  ASSERT_EQ(m.size(), 12);
+  {
+    const Found f = runSearch(m.types, m.xyz);
+    EXPECT_EQ(f.code, "DND");
+    EXPECT_EQ(f.n, 3);
+    expectRotatedCopy(f, m.xyz);
+    EXPECT_TRUE(test::hasStandardElements("DND", 3, f.work, m.types, 1e-6));
+  }
+  {
+    const std::vector<double> turned = generalOrientation(m.xyz);
+    const Found f = runSearch(m.types, turned);
+    EXPECT_EQ(f.code, "S2N") << "only the S6 axis is seen";
+    EXPECT_EQ(f.n, 3);
+    expectRotatedCopy(f, turned);
+    EXPECT_TRUE(test::hasStandardElements("S2N", 3, f.work, m.types, 1e-6));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Degenerate input: a defined result, never a crash or a read outside the arrays.
+
+TEST(PointGroupDegenerate, AtomsAtOnePointLookLikeAPointOfEverySymmetry) {
+  // Every element test passes for atoms at the centre: the highest order tried, 20, with a mirror
+  // perpendicular to it.
+  const std::vector<int> types{6, 6, 6};
+  const std::vector<double> xyz{0.5, -1, 2, 0.5, -1, 2, 0.5, -1, 2};
+  const Found f = runSearch(types, xyz);
+  EXPECT_EQ(f.code, "DNH");
+  EXPECT_EQ(f.n, 20);
+  expectRotatedCopy(f, xyz);
+  for (double v : f.work) EXPECT_NEAR(v, 0.0, 1e-15);
+}
+
+TEST(PointGroupDegenerate, ADuplicatedAtomMovesTheCentroidOffTheAxis) {
+  // Water with one hydrogen given twice: the unweighted centroid leaves the two-fold axis, and
+  // only the molecular plane remains a symmetry about it.
+  const std::vector<int> types{8, 1, 1, 1};
+  const std::vector<double> xyz{0, 0, 0.1173, 0, 0.7572, -0.4692, 0, -0.7572, -0.4692, 0, 0.7572, -0.4692};
+  const Found f = runSearch(types, xyz);
+  EXPECT_EQ(f.code, "CS ");
+  EXPECT_EQ(f.n, 1);
+  expectRotatedCopy(f, xyz);
+  EXPECT_TRUE(test::hasStandardElements("CS ", 1, f.work, types, 1e-6));
+}
+
+TEST(PointGroupDegenerate, NotANumberGivesNoSymmetry) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int bad = 0; bad < 9; bad += 4) {
+    std::vector<double> xyz{0, 0, 0.1173, 0, 0.7572, -0.4692, 0, -0.7572, -0.4692};
+    xyz[bad] = nan;
+    const Found f = runSearch({8, 1, 1}, xyz);
+    EXPECT_EQ(f.code, "C1 ") << bad;
+    EXPECT_EQ(f.n, 1);
+    EXPECT_EQ(f.tol, 1e-4);
+  }
+}
+
+}  // namespace
+}  // namespace corvin
