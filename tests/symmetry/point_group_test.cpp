@@ -12,6 +12,7 @@
 
 #include "corvin/symmetry.h"
 #include "support/group_kit.h"
+#include "support/molecules.h"
 #include "support/standard_elements.h"
 
 namespace corvin {
@@ -148,6 +149,199 @@ TEST(PointGroupGate, NonPositiveCountsReadNothing) {
   EXPECT_EQ(std::string(grp, 3), "C1 ");
   EXPECT_EQ(n, 1);
   EXPECT_EQ(R, (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Molecules of known symmetry, in their textbook frame and in a general orientation: the code and
+// order chemistry gives them, the frame bookkeeping, and the group's textbook elements in standard
+// orientation mapping the oriented molecule onto itself.
+
+struct Orientation {
+  const char* name;
+  bool general;
+};
+void PrintTo(const Orientation& o, std::ostream* os) { *os << o.name; }
+
+class KnownMolecules : public ::testing::TestWithParam<Orientation> {};
+
+TEST_P(KnownMolecules, AreNamedAndTurnedIntoTheStandardOrientation) {
+  for (const test::Molecule& fixture : test::allMolecules()) {
+    const test::Molecule m = GetParam().general ? test::placedGenerally(fixture) : fixture;
+    SCOPED_TRACE(m.name);
+    const Found f = runSearch(m.types, m.xyz);
+    EXPECT_EQ(f.code, m.group);
+    EXPECT_EQ(f.n, m.order);
+    EXPECT_EQ(f.tol, 1e-4) << "exact symmetry needs no doubling";
+    expectRotatedCopy(f, m.xyz);
+    EXPECT_TRUE(test::hasStandardElements(m.group, m.order, f.work, m.types, 1e-6))
+        << "elements of " << m.group << " in standard orientation";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, KnownMolecules,
+                         ::testing::Values(Orientation{"textbook", false}, Orientation{"general", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Documented orientations and the tolerance hand-back.
+
+std::vector<double> turnedBy(const Mat3& turn, const std::vector<double>& xyz) {
+  std::vector<double> out(xyz.size());
+  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
+    const Vec3 p = gk::apply(turn, {xyz[i], xyz[i + 1], xyz[i + 2]});
+    std::copy(p.begin(), p.end(), out.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  return out;
+}
+
+// Ammonia with nitrogen on the axis, hydrogens 0.94 from it at azimuths 0, 120, 240 degrees.
+std::vector<double> ammoniaAlongZ() {
+  std::vector<double> xyz{0, 0, 0.38};
+  for (int k = 0; k < 3; ++k) {
+    const double a = 2 * kPi * k / 3;
+    xyz.insert(xyz.end(), {0.94 * std::cos(a), 0.94 * std::sin(a), -0.1});
+  }
+  return xyz;
+}
+
+TEST(PointGroupOrientation, WaterInTheYzPlaneIsAlreadyStandard) {
+  const std::vector<int> types{8, 1, 1};
+  const std::vector<double> xyz{0, 0, 0.1173, 0, 0.7572, -0.4692, 0, -0.7572, -0.4692};
+  const Found f = runSearch(types, xyz);
+  EXPECT_EQ(f.code, "CNV");
+  EXPECT_EQ(f.n, 2);
+  EXPECT_EQ(f.R, (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  const Vec3 c = centroid(xyz);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(f.work[i], xyz[i] - c[i % 3], 1e-15);
+}
+
+TEST(PointGroupOrientation, AMainAxisAlongXIsTurnedOntoZ) {
+  // Ammonia with its axis along x: (x, y, z) -> (z, y, -x) is a quarter turn about y.
+  std::vector<double> xyz = ammoniaAlongZ();
+  for (std::size_t i = 0; i < xyz.size(); i += 3) {
+    const double x = xyz[i];
+    xyz[i] = xyz[i + 2];
+    xyz[i + 2] = -x;
+  }
+  const std::vector<int> types{7, 1, 1, 1};
+  const Found f = runSearch(types, xyz);
+  EXPECT_EQ(f.code, "CNV");
+  EXPECT_EQ(f.n, 3);
+  expectRotatedCopy(f, xyz);
+  EXPECT_NEAR(std::fabs(f.R[2 + 3 * 0]), 1.0, 1e-12) << "the input x axis goes onto z";
+  EXPECT_TRUE(test::hasStandardElements("CNV", 3, f.work, types, 1e-6));
+}
+
+TEST(PointGroupOrientation, MethaneHasItsFirstHydrogenOnPlusZ) {
+  for (const bool general : {false, true}) {
+    const test::Molecule m = general ? test::placedGenerally(test::methane()) : test::methane();
+    SCOPED_TRACE(general ? "general" : "textbook");
+    const Found f = runSearch(m.types, m.xyz);
+    ASSERT_EQ(f.code, "TD ");
+    // The first atom off the centre (atom 1 is the carbon) defines the three-fold axis.
+    int first = 0;
+    while (std::hypot(f.work[3 * first], f.work[3 * first + 1], f.work[3 * first + 2]) < 1e-6) ++first;
+    EXPECT_NEAR(f.work[3 * first], 0.0, 1e-10);
+    EXPECT_NEAR(f.work[3 * first + 1], 0.0, 1e-10);
+    EXPECT_GT(f.work[3 * first + 2], 1.0);
+  }
+}
+
+TEST(PointGroupOrientation, TetrahedralRotationsAloneAreNamedLikeMethane) {
+  // Symmetry T: a tetrahedron of atoms on the three-fold axes with an orbit of twelve in general
+  // positions, which removes every mirror. The search has no code for T and names it "TD ".
+  const auto t = gk::closure({gk::rotation({0, 0, 1}, kPi), gk::rotation({1, 1, 1}, 2 * kPi / 3)});
+  ASSERT_EQ(t.size(), 12u);
+  const gk::Molecule m = gk::orbitMolecule(t, {{14, {0, 0, 0}}, {8, {0.9, 0.9, 0.9}}, {1, {1.7, 0.6, 0.2}}});
+  const Found f = runSearch(m.types, m.xyz);
+  EXPECT_EQ(f.code, "TD ");
+  EXPECT_EQ(f.n, 3);
+  expectRotatedCopy(f, m.xyz);
+  EXPECT_TRUE(test::mapsOntoItself(gk::rotation({0, 0, 1}, 2 * kPi / 3), f.work, m.types, 1e-6));
+  EXPECT_FALSE(test::hasStandardElements("TD ", 3, f.work, m.types, 1e-6)) << "no mirror plane";
+}
+
+TEST(PointGroupOrientation, AnOddMainOrderBringsTheFirstAtomOntoACoordinatePlane) {
+  // Boron trifluoride with the fluorines listed first: the second axis ends along the last
+  // fluorine, and a symmetry turn about z then carries the first fluorine onto the xz plane.
+  const test::Molecule bf3 = test::boronTrifluoride();
+  std::vector<int> types;
+  std::vector<double> xyz;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < bf3.atoms(); ++i) {
+      if ((bf3.types[i] == 9) != (pass == 0)) continue;
+      types.push_back(bf3.types[i]);
+      xyz.insert(xyz.end(), bf3.xyz.begin() + 3 * i, bf3.xyz.begin() + 3 * i + 3);
+    }
+  }
+  for (const bool general : {false, true}) {
+    const std::vector<double> input = general ? generalOrientation(xyz) : xyz;
+    const Found f = runSearch(types, input);
+    EXPECT_EQ(f.code, "DNH");
+    EXPECT_EQ(f.n, 3);
+    expectRotatedCopy(f, input);
+    EXPECT_TRUE(test::hasStandardElements("DNH", 3, f.work, types, 1e-6));
+    EXPECT_NEAR(f.work[1], 0.0, 1e-9) << "first fluorine in the xz plane";
+  }
+}
+
+TEST(PointGroupOrientation, TheTwoFoldAxisThroughAtomsGoesOntoX) {
+  // Benzene has two classes of two-fold axes in its plane, through atoms and between them; among
+  // equal orders the direction of an atom wins over the half-step turn, so x passes through atoms.
+  for (const bool general : {false, true}) {
+    const test::Molecule m = general ? test::placedGenerally(test::benzene()) : test::benzene();
+    SCOPED_TRACE(general ? "general" : "textbook");
+    const Found f = runSearch(m.types, m.xyz);
+    ASSERT_EQ(f.code, "DNH");
+    ASSERT_EQ(f.n, 6);
+    int onX = 0;
+    for (int i = 0; i < m.atoms(); ++i) {
+      onX += std::fabs(f.work[3 * i + 1]) < 1e-9 && std::fabs(f.work[3 * i + 2]) < 1e-9 ? 1 : 0;
+    }
+    EXPECT_EQ(onX, 4) << "two carbons and two hydrogens on the x axis";
+  }
+}
+
+// The tolerant comparison of one coordinate: |a - b| <= tol (|a| + |b| + 1) / 2.
+bool agrees(double a, double b, double tol) { return std::fabs(a - b) <= 0.5 * tol * (std::fabs(a) + std::fabs(b) + 1); }
+
+// C3 about the unit axis maps every atom onto one of the same type, coordinate by coordinate.
+bool threeFoldHolds(const std::vector<double>& xyz, const std::vector<int>& types, const Vec3& axis, double tol) {
+  const Mat3 c3 = gk::rotation(axis, 2 * kPi / 3);
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    const Vec3 y = gk::apply(c3, {xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
+    bool partner = false;
+    for (std::size_t j = 0; j < types.size() && !partner; ++j) {
+      partner = types[j] == types[i] && agrees(y[0], xyz[3 * j], tol) && agrees(y[1], xyz[3 * j + 1], tol) &&
+                agrees(y[2], xyz[3 * j + 2], tol);
+    }
+    if (!partner) return false;
+  }
+  return true;
+}
+
+TEST(PointGroupTolerance, ANearlySymmetricMoleculeHandsBackTheDoubledTolerance) {
+  // Ammonia with two hydrogen coordinates off by 4e-5 and 1e-5, tilted by 0.6 rad about (1, 1, 0).
+  std::vector<double> xyz = ammoniaAlongZ();
+  xyz[5] -= 4e-5;
+  xyz[6] -= 1e-5;
+  xyz = turnedBy(gk::rotation({1, 1, 0}, 0.6), xyz);
+  const std::vector<int> types{7, 1, 1, 1};
+  const Found f = runSearch(types, xyz, 1e-4);
+  EXPECT_EQ(f.code, "CNV");
+  EXPECT_EQ(f.n, 3);
+  EXPECT_EQ(f.tol, 2e-4) << "one doubling";
+  expectRotatedCopy(f, xyz);
+
+  // Why: coordinate by coordinate the three-fold axis holds well within 1e-4 in the input frame,
+  // but in the standard frame the same deviations fall on other coordinates and need more.
+  const Vec3 c = centroid(xyz);
+  std::vector<double> centred(xyz);
+  for (std::size_t i = 0; i < centred.size(); ++i) centred[i] -= c[i % 3];
+  const Vec3 axisInInput{f.R[2], f.R[5], f.R[8]};  // R^T z
+  EXPECT_TRUE(threeFoldHolds(centred, types, axisInInput, 0.8e-4));
+  EXPECT_FALSE(threeFoldHolds(f.work, types, {0, 0, 1}, 1.2e-4));
+  EXPECT_TRUE(threeFoldHolds(f.work, types, {0, 0, 1}, 1.8e-4));
 }
 
 // ---------------------------------------------------------------------------------------------
