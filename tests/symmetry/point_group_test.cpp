@@ -182,6 +182,54 @@ INSTANTIATE_TEST_SUITE_P(Frames, KnownMolecules,
                          ::testing::Values(Orientation{"textbook", false}, Orientation{"general", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The codes no fixture molecule reaches, on orbits of points under the group (orbits of general
+// points have exactly the symmetry of the group that generates them).
+struct OrbitCase {
+  const char* label;
+  std::vector<Mat3> generators;
+  std::vector<gk::Atom> seeds;
+  const char* code;
+  int n;
+};
+
+TEST(PointGroupOrbits, TheRemainingCodesAreNamedInBothFrames) {
+  const Vec3 x{1, 0, 0}, z{0, 0, 1};
+  const std::vector<OrbitCase> cases{
+      // Bromochlorofluoromethane: four different substituents, no symmetry.
+      {"CHFClBr", {}, {{6, {0, 0, 0}}, {1, {0.63, 0.63, 0.63}}, {9, {-0.78, -0.78, 0.78}}, {17, {1.02, -1.02, -1.02}},
+                       {35, {-1.12, 1.12, -1.12}}}, "C1 ", 1},
+      // A planar bent molecule (hypochlorous acid): its plane is the only element.
+      {"HOCl", {}, {{8, {0, 0, 0}}, {1, {0.97, 0, 0}}, {17, {-0.31, 1.65, 0}}}, "CS ", 1},
+      // A skew chain like hydrogen peroxide: one two-fold axis.
+      {"C2 chain", {gk::rotation(z, kPi)}, {{8, {0.74, 0, 0.05}}, {1, {0.83, 0.88, 0.38}}}, "CN ", 2},
+      // A propeller: one three-fold axis.
+      {"C3 propeller", {gk::rotation(z, 2 * kPi / 3)}, {{7, {0, 0, 0.4}}, {6, {1.4, 0.3, -0.2}}, {1, {2.1, -0.4, 0.5}}},
+       "CN ", 3},
+      // A tris-chelate: three-fold axis and three perpendicular two-fold axes, with atoms on them
+      // (the search looks for perpendicular axes along atom directions).
+      {"D3 chelate", {gk::rotation(z, 2 * kPi / 3), gk::rotation(x, kPi)},
+       {{27, {0, 0, 0}}, {7, {1.5, 0.6, 1.1}}, {6, {2.4, 0, 0}}}, "DN ", 3},
+      // Rotations of the cube only, with atoms on the four-fold axes.
+      {"O cluster", {gk::rotation(z, kPi / 2), gk::rotation(x, kPi / 2)},
+       {{26, {0, 0, 0}}, {17, {2.3, 0, 0}}, {9, {1.9, 0.7, 0.3}}}, "O  ", 4},
+  };
+  for (const OrbitCase& c : cases) {
+    const gk::Molecule m = gk::orbitMolecule(gk::closure(c.generators), c.seeds);
+    for (const bool general : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (general ? " general" : " as built"));
+      const std::vector<double> xyz = general ? generalOrientation(m.xyz) : m.xyz;
+      const Found f = runSearch(m.types, xyz);
+      EXPECT_EQ(f.code, c.code);
+      EXPECT_EQ(f.n, c.n);
+      expectRotatedCopy(f, xyz);
+      EXPECT_TRUE(test::hasStandardElements(c.code, c.n, f.work, m.types, 1e-6));
+      if (f.code == "C1 ") {
+        EXPECT_EQ(f.R, (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1})) << "no symmetry: centred, not turned";
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Documented orientations and the tolerance hand-back.
 
