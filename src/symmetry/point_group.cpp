@@ -14,17 +14,12 @@
 namespace corvin::groupsearch {
 namespace {
 
-constexpr int kLinear = -1;
-constexpr int kAsymmetric = 0;
-constexpr int kSpherical = 2;
-
 // What the naming tail asks for next: the standard orientation, nothing (no symmetry: the molecule
 // stays centred in its own frame), or another round after a hit of the cubic search.
 enum class Tail { Orient, Done, Again };
 
 // Sets n and counts the pass; a spherical top gets the cubic search on its first pass and, when it
 // was named "TH ", a search restricted to two-fold axes on its second.
-
 Tail tail(Search& s) {
   s.n = s.orders[0];
   if (codeIs(s, group::C1)) {
@@ -32,7 +27,7 @@ Tail tail(Search& s) {
     return Tail::Done;
   }
   ++s.pass;
-  if (s.shape < kSpherical) return Tail::Orient;
+  if (s.shape < kShapeSpherical) return Tail::Orient;
   if (s.pass == 1 && cubicSearch(s, false)) return Tail::Again;
   if (s.pass == 2 && codeIs(s, group::TH) && cubicSearch(s, true)) return Tail::Again;
   return Tail::Orient;
@@ -49,11 +44,11 @@ void search(Search& s) {
   s.saved = s.a1;
   s.orders = {0, 0, 0};
 
-  if (s.shape == kLinear) {
+  if (s.shape == kShapeLinear) {
     setCode(s, hasInversion(s) ? group::DIH : group::CIV);
     s.orders[0] = 1;
   } else {
-    if (s.shape != kAsymmetric) {
+    if (s.shape != kShapeAsymmetric) {
       findMainAxis(s);
       perpendicularSearch(s);
     }

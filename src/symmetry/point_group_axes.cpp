@@ -8,9 +8,6 @@
 namespace corvin::groupsearch {
 namespace {
 
-constexpr int kSpherical = 2;
-constexpr int kPlanar = -2;
-
 // The two cone factors of the cubic search (single-precision sqrt(2) and 1/sqrt(2)): the cones make
 // 35.26 and 54.74 degrees with the main axis, the angles between the axes of a cube.
 constexpr double kConeFactors[2] = {1.4142135381698608, 0.7071067690849304};
@@ -20,7 +17,7 @@ constexpr int kCubicTopOrder = 5;
 }  // namespace
 
 void findMainAxis(Search& s) {
-  if (s.shape == kSpherical) {
+  if (s.shape == kShapeSpherical) {
     // The first atom whose direction is an axis of order 3 or more gives the main axis.
     for (int i = 0; i < s.natoms; ++i) {
       Vec3 v = atomPosition(s, i);
@@ -47,7 +44,7 @@ void testTableOrders(Search& s) {
 void testAndSortAxes(Search& s) {
   testTableOrders(s);
   // A plane normal that is no axis goes first when no axis has a higher order.
-  if (s.shape == kPlanar && s.orders[2] == 1) {
+  if (s.shape == kShapePlanar && s.orders[2] == 1) {
     for (int k = 0; k < 2; ++k) {
       if (s.orders[k] == 1) s.orders[k] = -1;
     }

@@ -4,11 +4,10 @@
 
 #include "symmetry/conventions.h"
 #include "symmetry/point_group_search.h"
+#include "symmetry/principal_axes.h"
 
 namespace corvin::groupsearch {
 namespace {
-
-constexpr int kSpherical = 2;
 
 // Without a proper axis: a mirror spanned by two table axes, else inversion, else nothing.
 void nameLowSymmetry(Search& s) {
@@ -72,7 +71,7 @@ void nameGroup(Search& s) {
   // After the second pass the name stands; only the axes follow the cubic search.
   if (s.pass >= 2) return;
   // A spherical top whose main order is none of 3, 4, 5 is named like an axial molecule.
-  if (s.shape == kSpherical && m >= 3 && m <= 5) {
+  if (s.shape == kShapeSpherical && m >= 3 && m <= 5) {
     nameCubic(s, m);
   } else {
     nameAxial(s, m);

@@ -2,17 +2,16 @@
 // angles to the main axis, looked for along the projected atom directions and their half-step
 // turns, with the mirror planes through the main axis noted on the way.
 #include "symmetry/point_group_search.h"
+#include "symmetry/principal_axes.h"
 
 namespace corvin::groupsearch {
 namespace {
 
-constexpr int kSpherical = 2;
-
 // Order of a candidate perpendicular axis c: 2 or 4 for a two-fold axis, 5 for a five-fold axis
 // of a spherical top whose main axis is not five-fold, 0 otherwise.
 int candidateOrder(const Search& s, const Vec3& c, int m1) {
-  if (isAxis(s, 2, c)) return (s.shape == kSpherical && isAxis(s, 4, c)) ? 4 : 2;
-  return (s.shape == kSpherical && m1 != 5 && isAxis(s, 5, c)) ? 5 : 0;
+  if (isAxis(s, 2, c)) return (s.shape == kShapeSpherical && isAxis(s, 4, c)) ? 4 : 2;
+  return (s.shape == kShapeSpherical && m1 != 5 && isAxis(s, 5, c)) ? 5 : 0;
 }
 
 // Completes the frame from the principal axes: the first one with a component perpendicular to
