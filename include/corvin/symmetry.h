@@ -134,6 +134,33 @@ void getsyml_(const int* natoms, const int* nbf, const int* nshell, const shellr
               const char* grp, const int* norder, const int* atmperm, const double* symops, int* ifirst,
               int* ichr, const double* cmo, char* labels, int grp_len, int labels_len);
 
+/* ---- Symmetry drivers. */
+
+/* The point group of natoms atoms within *tol: code and order in grp and *norder, the molecule in the
+   standard orientation in work (or, when the orientation found is one of the group's operations or a
+   trivial flip, the caller's molecule centred, with R the identity), orientation R, and the nops
+   operations with their atmperm table. Groups whose operations cannot be built default to "S2N" or
+   "CNV" with a two-line message; operations that leave an atom without a partner are removed and
+   reported. The search runs when *use1 or *use2 is nonzero. *tol is not written. */
+void symtry_(const int* natoms, const int* types, const double* xyz, char* grp, int* norder,
+             double* work, double* R, int* nops, int* atmperm, double* symops, const double* tol,
+             const int* use1, const int* use2, int grp_len);
+
+/* symtry_ without messages and without the return to the caller's frame. *status is set to -1 on a
+   default and then to the number of removed operations when there are any; otherwise untouched. */
+void symtryq_(const int* natoms, const int* types, const double* xyz, char* grp, int* norder,
+              double* work, double* R, int* nops, int* atmperm, double* symops, const double* tol,
+              const int* use1, const int* use2, int* status, int grp_len);
+
+/* The exact group of natoms atoms (display name in grp, 4 bytes, with nops, nuniq, ndof) and the nearest
+   higher group found by widening the tolerance from 1e-4 by 1.05 per step up to 1.0 (grpA, nopsA,
+   nuniqA, ndofA), with xyzA symmetrised to it in the caller's orientation (centroid at the origin) and
+   its rms and total deviation from the exactly symmetrised coordinates. Returns 1 when a higher group
+   was found, else 0 (also for natoms < 2, NULL arguments or scratch that cannot be had). */
+int symsearch_(int natoms, const int* types, const double* xyz, char* grp, int* nops, int* nuniq,
+               int* ndof, double* xyzA, char* grpA, int* nopsA, int* nuniqA, int* ndofA, double* rms,
+               double* dev);
+
 CORVIN_EXTERN_C_END
 
 #endif

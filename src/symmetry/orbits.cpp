@@ -150,14 +150,19 @@ void numdof_(const int* natoms, const int* nops, const char* grp, const int* nor
   }
 }
 
+int countDegreesOfFreedom(int natoms, int nops, const char* grp, int norder, int* ndof, int* nuniq,
+                          int* iuniq, const int* atmperm, int* marks) {
+  const int ierr = countFreedoms(natoms, nops, grp, norder, ndof, nuniq, iuniq, atmperm, marks, false);
+  if (ierr == kNumDofInexplicable) report(kInexplicable);
+  if (ierr == kNumDofUncoded) reportUncoded(grp);
+  if (ierr == kNumDofBadTable) report(kBadTable);
+  return ierr;
+}
+
 }  // namespace corvin
 
 CORVIN_EXPORT void mmnumdof_(const int* natoms, const int* nops, const char* grp, const int* norder,
                              int* ndof, int* nuniq, int* iuniq, const int* atmperm, int* iwork,
                              int* ierr, int /*grp_len*/) {
-  using namespace corvin;
-  *ierr = countFreedoms(*natoms, *nops, grp, *norder, ndof, nuniq, iuniq, atmperm, iwork, false);
-  if (*ierr == kNumDofInexplicable) report(kInexplicable);
-  if (*ierr == kNumDofUncoded) reportUncoded(grp);
-  if (*ierr == kNumDofBadTable) report(kBadTable);
+  *ierr = corvin::countDegreesOfFreedom(*natoms, *nops, grp, *norder, ndof, nuniq, iuniq, atmperm, iwork);
 }

@@ -9,6 +9,11 @@ inline constexpr int kNumDofInexplicable = 15;  // an orbit whose atom no operat
 inline constexpr int kNumDofUncoded = 16;       // a group code outside the classification table
 inline constexpr int kNumDofBadTable = 17;      // nops above 48 or a permutation entry outside 0..natoms
 
+// mmnumdof_ with a scratch of natoms ints in place of the natoms x natoms count matrix (the count
+// needs no more); same results and messages. Returns ierr.
+int countDegreesOfFreedom(int natoms, int nops, const char* grp, int norder, int* ndof, int* nuniq,
+                          int* iuniq, const int* atmperm, int* marks);
+
 // Older form of mmnumdof_: no error flag; fewer group codes; on an error it reports and sets ndof.
 void numdof_(const int* natoms, const int* nops, const char* grp, const int* norder, int* ndof,
              int* nuniq, int* iuniq, const int* atmperm, int* iwork, int grp_len);

@@ -1,0 +1,320 @@
+#include "symmetry/drivers.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "corvin/symmetry.h"
+#include "export.h"
+#include "output/print_entries.h"
+#include "symmetry/conventions.h"
+#include "symmetry/operation_table.h"
+#include "symmetry/operations.h"
+#include "symmetry/orbits.h"
+
+namespace corvin {
+namespace {
+
+using Matrix = std::array<double, 9>;
+
+// out := R^T M R for column-major 3 x 3 matrices.
+void conjugateBack(const double* r, double* m) {
+  Matrix rtm{};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < 3; ++k) s += r[k + 3 * i] * m[k + 3 * j];
+      rtm[i + 3 * j] = s;
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < 3; ++k) s += rtm[i + 3 * k] * r[k + 3 * j];
+      m[i + 3 * j] = s;
+    }
+  }
+}
+
+void setIdentity(double* r) {
+  for (int i = 0; i < 9; ++i) r[i] = (i % 4 == 0) ? 1.0 : 0.0;
+}
+
+// Removes operation k (1-based) from the list, moving the later ones down one place.
+void removeOperation(int k, int natoms, int& nops, int* atmperm, double* symops) {
+  for (int i = 0; i < natoms; ++i) {
+    int* column = atmperm + kMaxOps * i;
+    for (int j = k; j < nops; ++j) column[j - 1] = column[j];
+  }
+  for (int j = k; j < nops; ++j) std::memcpy(symops + 9 * (j - 1), symops + 9 * j, 9 * sizeof(double));
+  --nops;
+}
+
+// Removes, one at a time and scanning from the first atom each time, the first operation that
+// leaves an atom without a partner. The identity stays.
+int removeOperationsWithMissingPartners(int natoms, int& nops, int* atmperm, double* symops) {
+  int removed = 0;
+  for (;;) {
+    int victim = 0;
+    for (int i = 0; i < natoms && victim == 0; ++i) {
+      for (int k = 2; k <= nops; ++k) {
+        if (permEntry(atmperm, k, i + 1) == 0) {
+          victim = k;
+          break;
+        }
+      }
+    }
+    if (victim == 0) return removed;
+    removeOperation(victim, natoms, nops, atmperm, symops);
+    ++removed;
+  }
+}
+
+bool fuzzyEquals(double a, double b, double tol) { return fuzeqt_(&a, &b, &tol) == kTestTrue; }
+
+// Whether the orientation found is itself an operation of the group or a trivial flip, in which
+// case the result goes back to the caller's frame.
+bool shouldRestore(const char* grp, int norder, int nops, const double* r, const double* symops) {
+  if (nops <= 1) return false;
+  const double one = 1.0;
+  if (fuzeq_(&r[0], &one) == kTestTrue && fuzeq_(&r[4], &one) == kTestTrue &&
+      fuzeq_(&r[8], &one) == kTestTrue) {
+    return false;
+  }
+  for (int k = 1; k <= nops; ++k) {
+    const double* m = opMatrix(symops, k);
+    bool all = true;
+    for (int i = 0; i < 9; ++i) all = fuzzyEquals(r[i], m[i], kRestoreTolerance) && all;
+    if (all) return true;
+  }
+  const double t = kFlipTolerance;
+  if (sameGroup(grp, group::CS)) {
+    const bool zeros = fuzzyEquals(r[3], 0.0, t) & fuzzyEquals(r[1], 0.0, t) & fuzzyEquals(r[7], 0.0, t) &
+                       fuzzyEquals(r[5], 0.0, t);
+    const bool unit = fuzzyEquals(r[4], 1.0, t) || fuzzyEquals(r[4], -1.0, t);
+    if (zeros && unit) return true;
+  }
+  if (sameGroup(grp, group::CNV)) {
+    const bool flip = fuzzyEquals(r[0], -1.0, t) & fuzzyEquals(r[4], -1.0, t) & fuzzyEquals(r[8], 1.0, t) &
+                      fuzzyEquals(r[3], 0.0, t) & fuzzyEquals(r[6], 0.0, t) & fuzzyEquals(r[7], 0.0, t);
+    if (flip) return true;
+  }
+  if (sameGroup(grp, group::S2N) && norder == 2) {
+    // A quarter turn: the rotation angle in degrees, squared, against 90 squared.
+    double axis[3];
+    double angle = 0.0, scale = 0.0;
+    rm2vec_(r, axis, &angle, &scale);
+    const double degrees = angle * (180.0 / 3.14159265358979);
+    if (fuzzyEquals(degrees * degrees, 8100.0, t)) return true;
+  }
+  return false;
+}
+
+template <int N>
+void printText(int (*entry)(const char*, int), const char (&text)[N]) {
+  entry(text, N - 1);
+}
+
+void reportDefault(const char* found, const char* grp) {
+  printText(prtstr_, "  Problems finding ");
+  prtline_(found, 3);
+  printText(prtstr_, "  ...Defaulting to ");
+  prtline_(grp, 3);
+}
+
+void reportRemoval(const char* grp, int removed) {
+  printText(prtstr_, " System has approximate symmetry Group: ");
+  prtline_(grp, 3);
+  constexpr char kFormat[] = " Problems determining equivalent atoms.  Removing %d operations.";
+  prtint_(kFormat, &removed, static_cast<int>(sizeof kFormat - 1));
+  prtline_(" ", 1);
+}
+
+}  // namespace
+
+SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
+                               int* norder, double* work, double* R, int* nops, int* atmperm,
+                               double* symops, const double* tol, const int* use1, const int* use2) {
+  SearchOutcome outcome;
+  double tolc = *tol;
+  const int flag = *use1 != 0 ? kLogicalTrue : kLogicalFalse;
+  symaxs_(natoms, types, xyz, work, R, grp, norder, &tolc, &flag, use2, 3);
+  std::memcpy(outcome.found, grp, 3);
+
+  const bool cubic = sameGroup(grp, group::TH) || sameGroup(grp, group::OH) || sameGroup(grp, group::IH);
+  if ((*norder == 3 && cubic) || sameGroup(grp, group::IH)) {
+    setGroup(grp, group::S2N);
+    outcome.defaulted = GroupDefault::ToS2N;
+  } else if (sameGroup(grp, group::KH)) {
+    setGroup(grp, group::C1);
+    outcome.defaulted = GroupDefault::ToC1;
+  } else if (!operationListFits(grp, *norder)) {
+    setGroup(grp, group::CNV);
+    outcome.defaulted = GroupDefault::ToCnv;
+  }
+
+  genops_(grp, norder, natoms, types, work, R, nops, atmperm, symops, &tolc, 3);
+  symtol = tolc;
+  orient_(natoms, nops, types, work, R, symops, &tolc);
+  outcome.removed = removeOperationsWithMissingPartners(*natoms, *nops, atmperm, symops);
+  return outcome;
+}
+
+namespace {
+
+// Orbits, degrees of freedom and symmetrised coordinates of one search, then operations and
+// coordinates turned back into the caller's orientation.
+void finishSearch(int natoms, double* xyz, const double* R, int nops, double* symops, const char* grp,
+                  int norder, int* nuniq, int* ndof, double tol, const int* atmperm, int* iuniq,
+                  int* iwork, int* marks) {
+  countDegreesOfFreedom(natoms, nops, grp, norder, ndof, nuniq, iuniq, atmperm, marks);
+  tidysym_(&natoms, nuniq, iuniq, &nops, atmperm, symops, iwork, xyz, &tol);
+  for (int k = 1; k <= nops; ++k) conjugateBack(R, symops + 9 * (k - 1));
+  for (int i = 0; i < natoms; ++i) {
+    double* x = xyz + 3 * i;
+    const double v[3] = {x[0], x[1], x[2]};
+    for (int j = 0; j < 3; ++j) x[j] = R[0 + 3 * j] * v[0] + R[1 + 3 * j] * v[1] + R[2 + 3 * j] * v[2];
+  }
+}
+
+struct Scratch {
+  std::vector<double> exact;
+  std::vector<int> marks;
+  std::vector<int> atmperm;
+  std::vector<int> iuniq;
+  std::vector<int> iwork;
+};
+
+struct LadderResult {
+  char grp[3] = {'C', '1', ' '};
+  int norder = 1, nops = 0, nuniq = 0, ndof = 0;
+};
+
+}  // namespace
+}  // namespace corvin
+
+using namespace corvin;
+
+CORVIN_EXPORT void symtryq_(const int* natoms, const int* types, const double* xyz, char* grp,
+                            int* norder, double* work, double* R, int* nops, int* atmperm,
+                            double* symops, const double* tol, const int* use1, const int* use2,
+                            int* status, int /*grp_len*/) {
+  const SearchOutcome o =
+      searchOperations(natoms, types, xyz, grp, norder, work, R, nops, atmperm, symops, tol, use1, use2);
+  if (o.defaulted == GroupDefault::ToS2N || o.defaulted == GroupDefault::ToCnv) *status = -1;
+  if (o.removed > 0) *status = o.removed;
+}
+
+CORVIN_EXPORT void symtry_(const int* natoms, const int* types, const double* xyz, char* grp,
+                           int* norder, double* work, double* R, int* nops, int* atmperm,
+                           double* symops, const double* tol, const int* use1, const int* use2,
+                           int /*grp_len*/) {
+  const SearchOutcome o =
+      searchOperations(natoms, types, xyz, grp, norder, work, R, nops, atmperm, symops, tol, use1, use2);
+  if (o.defaulted == GroupDefault::ToS2N || o.defaulted == GroupDefault::ToCnv) reportDefault(o.found, grp);
+  if (o.removed > 0) reportRemoval(grp, o.removed);
+  if (!shouldRestore(grp, *norder, *nops, R, symops)) return;
+  for (int k = 2; k <= *nops; ++k) conjugateBack(R, symops + 9 * (k - 1));
+  setIdentity(R);
+  const int n = *natoms;
+  std::memcpy(work, xyz, sizeof(double) * 3 * static_cast<std::size_t>(n > 0 ? n : 0));
+  double centroid[3];
+  center_(natoms, types, work, centroid);
+}
+
+namespace corvin {
+namespace {
+
+// The exact search with its messages, then the ladder: the tolerance grows by the factor per step
+// until a search finds more operations, fewer orbits, fewer degrees of freedom with as many orbits,
+// or a linear group, or the tolerance passes the limit. A step whose group would need more than 48
+// operations counts as not found. Returns whether a higher group was found.
+bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, char* grp, int& norder,
+                  int& nops, int& nuniq, int& ndof, double* xyzA, LadderResult& higher) {
+  std::array<double, 9 * kMaxOps> symops{};
+  double R[9];
+  const int on = 1;
+  double x = kLadderStart;
+  symtry_(&natoms, types, xyz, grp, &norder, s.exact.data(), R, &nops, s.atmperm.data(), symops.data(),
+          &x, &on, &on, 3);
+  finishSearch(natoms, s.exact.data(), R, nops, symops.data(), grp, norder, &nuniq, &ndof, x,
+               s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
+
+  for (;;) {
+    x = x * kLadderFactor;
+    if (x > kLadderLimit) {
+      higher.nops = 0;
+      return false;
+    }
+    higher.nops = 0;
+    const SearchOutcome o = searchOperations(&natoms, types, xyz, higher.grp, &higher.norder, xyzA, R,
+                                             &higher.nops, s.atmperm.data(), symops.data(), &x, &on, &on);
+    if (o.defaulted == GroupDefault::ToCnv) {
+      higher.nops = 0;
+      continue;
+    }
+    finishSearch(natoms, xyzA, R, higher.nops, symops.data(), higher.grp, higher.norder, &higher.nuniq,
+                 &higher.ndof, x, s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
+    const bool becameLinear = higher.grp[1] == 'I' && grp[1] != 'I' && !sameGroup(higher.grp, group::CI);
+    if (higher.nops > nops || higher.nuniq < nuniq ||
+        (higher.ndof > 0 && higher.ndof < ndof && higher.nuniq == nuniq) || becameLinear) {
+      return true;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvin
+
+CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, char* grp, int* nops,
+                             int* nuniq, int* ndof, double* xyzA, char* grpA, int* nopsA, int* nuniqA,
+                             int* ndofA, double* rms, double* dev) {
+  if (types == nullptr || xyz == nullptr || grp == nullptr || nops == nullptr || nuniq == nullptr ||
+      ndof == nullptr || xyzA == nullptr || grpA == nullptr || nopsA == nullptr || nuniqA == nullptr ||
+      ndofA == nullptr || rms == nullptr || dev == nullptr) {
+    return 0;
+  }
+  std::memcpy(grp, "C1 ", 4);
+  grpA[3] = '\0';
+  *nops = 1;
+  *nuniq = natoms;
+  *ndof = (natoms == 1 || natoms == 2 || natoms < 1) ? 0 : 3 * natoms - 6;
+  if (natoms <= 1) return 0;
+
+  Scratch s;
+  try {
+    const auto n = static_cast<std::size_t>(natoms);
+    s.exact.resize(3 * n);
+    s.marks.resize(n);
+    s.atmperm.resize(static_cast<std::size_t>(kMaxOps) * n);
+    s.iuniq.resize(n);
+    s.iwork.resize(n);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  } catch (const std::length_error&) {
+    return 0;
+  }
+
+  int norder = 1;
+  LadderResult higher;
+  const bool found = findSymmetry(natoms, types, xyz, s, grp, norder, *nops, *nuniq, *ndof, xyzA, higher);
+  grp[3] = '\0';
+  prettygroup_(grp, norder);
+  std::memcpy(grpA, higher.grp, 3);
+  *nopsA = higher.nops;
+  *nuniqA = higher.nuniq;
+  *ndofA = higher.ndof;
+  if (!found || higher.nops < 1) return 0;
+  prettygroup_(grpA, higher.norder);
+
+  double d = 0.0;
+  for (std::size_t i = 0; i < s.exact.size(); ++i) {
+    const double e = s.exact[i] - xyzA[i];
+    d += e * e;
+  }
+  *dev = std::sqrt(d);
+  *rms = std::sqrt(d / natoms);
+  return 1;
+}
