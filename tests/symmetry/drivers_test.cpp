@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "corvin/symmetry.h"
+#include "support/capture.h"
+#include "support/molecules.h"
+
+namespace corvin {
+namespace {
+
+using test::CaptureOutput;
+using test::Molecule;
+
+struct Search {
+  int result = -1;
+  char grp[4] = "???";
+  char grpA[4] = "???";
+  int nops = -1, nuniq = -1, ndof = -1, nopsA = -1, nuniqA = -1, ndofA = -1;
+  double rms = -1, dev = -1;
+  std::vector<double> xyzA;
+};
+
+Search symsearch(const std::vector<double>& xyz, const std::vector<int>& types) {
+  Search s;
+  const int n = static_cast<int>(types.size());
+  s.xyzA.assign(xyz.size(), -7.0);
+  s.result = symsearch_(n, types.data(), xyz.data(), s.grp, &s.nops, &s.nuniq, &s.ndof, s.xyzA.data(),
+                        s.grpA, &s.nopsA, &s.nuniqA, &s.ndofA, &s.rms, &s.dev);
+  return s;
+}
+
+struct Exact {
+  char grp[3];
+  int norder = 0, nops = 0;
+  std::vector<double> work, symops;
+  std::vector<int> atmperm;
+  double R[9];
+};
+
+Exact symtry(const Molecule& m, double tol = 1e-4) {
+  Exact e;
+  const int n = m.atoms(), on = 1;
+  e.work.assign(m.xyz.size(), 0.0);
+  e.symops.assign(9 * 48, 0.0);
+  e.atmperm.assign(static_cast<std::size_t>(48 * n), -1);
+  symtry_(&n, m.types.data(), m.xyz.data(), e.grp, &e.norder, e.work.data(), e.R, &e.nops, e.atmperm.data(),
+          e.symops.data(), &tol, &on, &on, 3);
+  return e;
+}
+
+// Every listed operation carries every atom onto its partner in the permutation table.
+double worstImageError(const Exact& e, int natoms) {
+  double worst = 0.0;
+  for (int k = 0; k < e.nops; ++k) {
+    const double* m = e.symops.data() + 9 * k;
+    for (int i = 0; i < natoms; ++i) {
+      const int j = e.atmperm[static_cast<std::size_t>(k + 48 * i)];
+      if (j < 1 || j > natoms) return std::numeric_limits<double>::infinity();
+      const double* x = e.work.data() + 3 * i;
+      for (int c = 0; c < 3; ++c) {
+        const double image = m[3 * c] * x[0] + m[3 * c + 1] * x[1] + m[3 * c + 2] * x[2];
+        worst = std::max(worst, std::fabs(image - e.work[static_cast<std::size_t>(3 * (j - 1) + c)]));
+      }
+    }
+  }
+  return worst;
+}
+
+struct Expected {
+  const char* display;
+  int nops, nuniq, ndof;
+};
+
+// Operation counts, orbits and totally symmetric internal coordinates from the textbook groups.
+const Expected kExpected[] = {
+    {"C2v", 4, 2, 2},  {"C3v", 6, 2, 2},   {"Td ", 24, 2, 1},  {"D2h", 8, 2, 3},  {"D6h", 24, 2, 2},
+    {"D3d", 12, 2, 3}, {"D3h", 12, 2, 3},  {"D2d", 8, 3, 3},   {"C2h", 4, 3, 5},  {"S4 ", 4, 3, 5},
+    {"Ci ", 2, 4, 9},  {"Dih", 5, 2, 1},   {"Civ", 5, 3, 2},   {"D3h", 12, 2, 1}, {"Oh ", 48, 2, 1},
+    {"Oh ", 48, 2, 2}, {"D5h", 20, 3, 4},  {"D5d", 20, 3, 4},  {"S10", 10, 4, 7},
+};
+
+TEST(SymmetrySearch, FixturesInAGeneralOrientation) {
+  const auto molecules = test::allMolecules();
+  ASSERT_EQ(molecules.size(), std::size(kExpected));
+  for (std::size_t f = 0; f < molecules.size(); ++f) {
+    const Molecule m = test::placedGenerally(molecules[f]);
+    CaptureOutput quiet;
+    const Search s = symsearch(m.xyz, m.types);
+    EXPECT_STREQ(s.grp, kExpected[f].display) << m.name;
+    EXPECT_EQ(s.nops, kExpected[f].nops) << m.name;
+    EXPECT_EQ(s.nuniq, kExpected[f].nuniq) << m.name;
+    EXPECT_EQ(s.ndof, kExpected[f].ndof) << m.name;
+
+    const Exact e = symtry(m);
+    EXPECT_EQ(e.nops, kExpected[f].nops) << m.name;
+    EXPECT_LT(worstImageError(e, m.atoms()), 1e-6) << m.name;
+    // work is R (xyz - centroid); R is orthogonal.
+    const auto c = test::centroid(m);
+    double worst = 0.0;
+    for (int i = 0; i < m.atoms(); ++i) {
+      for (int r = 0; r < 3; ++r) {
+        double v = 0.0;
+        for (int k = 0; k < 3; ++k) v += e.R[r + 3 * k] * (m.xyz[static_cast<std::size_t>(3 * i + k)] - c[static_cast<std::size_t>(k)]);
+        worst = std::max(worst, std::fabs(v - e.work[static_cast<std::size_t>(3 * i + r)]));
+      }
+    }
+    EXPECT_LT(worst, 1e-9) << m.name;
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        double d = 0.0;
+        for (int k = 0; k < 3; ++k) d += e.R[k + 3 * a] * e.R[k + 3 * b];
+        EXPECT_NEAR(d, a == b ? 1.0 : 0.0, 1e-12) << m.name;
+      }
+    }
+  }
+}
+
+TEST(SymmetrySearch, IcosahedralGroupDefaultsWithTwoMessageLines) {
+  CaptureOutput capture;
+  const Exact e = symtry(test::placedGenerally(test::dodecaborate()));
+  EXPECT_EQ(std::string(e.grp, 3), "S2N");
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"  Problems finding IH", "  ...Defaulting to S2N"}));
+  EXPECT_EQ(capture.pieces(), (std::vector<std::string>{"  Problems finding ", "IH\n", "  ...Defaulting to ", "S2N\n"}));
+}
+
+// Nitrogen above three hydrogens, the first hydrogen pushed 0.002 A along x, turned and shifted.
+std::vector<double> distortedAmmonia() {
+  const double pi = 3.14159265358979323846;
+  std::vector<double> local = {0, 0, 0.38};
+  for (int k = 0; k < 3; ++k) {
+    const double a = 2 * pi * k / 3;
+    local.insert(local.end(), {0.94 * std::cos(a), 0.94 * std::sin(a), -0.1});
+  }
+  local[3] += 0.002;
+  Molecule m{"ammonia, distorted", local, {7, 1, 1, 1}, "CS ", 1};
+  return test::placedGenerally(m).xyz;
+}
+
+TEST(SymmetrySearch, LadderFindsTheNearbyHigherGroup) {
+  CaptureOutput capture;
+  const Search s = symsearch(distortedAmmonia(), {7, 1, 1, 1});
+  EXPECT_EQ(s.result, 1);
+  EXPECT_STREQ(s.grp, "Cs ");
+  EXPECT_EQ(s.nops, 2);
+  EXPECT_EQ(s.nuniq, 3);
+  EXPECT_EQ(s.ndof, 4);
+  EXPECT_STREQ(s.grpA, "C3v");
+  EXPECT_EQ(s.nopsA, 6);
+  EXPECT_EQ(s.nuniqA, 2);
+  EXPECT_EQ(s.ndofA, 2);
+  EXPECT_NEAR(s.dev, 0.0056, 0.0003);
+  EXPECT_NEAR(s.rms, 0.0028, 0.00015);
+  EXPECT_NEAR(s.rms, s.dev / 2.0, 1e-15);
+  EXPECT_TRUE(capture.pieces().empty());
+}
+
+TEST(SymmetrySearch, SmallAndDegenerateInput) {
+  CaptureOutput capture;
+  // One atom: nothing but the initial values and the terminator of grpA.
+  Search s = symsearch({0.3, 0.2, 0.1}, {6});
+  EXPECT_EQ(s.result, 0);
+  EXPECT_STREQ(s.grp, "C1 ");
+  EXPECT_EQ(s.nops, 1);
+  EXPECT_EQ(s.nuniq, 1);
+  EXPECT_EQ(s.ndof, 0);
+  EXPECT_EQ(s.grpA[3], '\0');
+  EXPECT_EQ(s.grpA[0], '?');
+  EXPECT_EQ(s.nopsA, -1);
+
+  // A heteronuclear diatomic: Civ, and no step of the ladder finds anything higher.
+  s = symsearch({0, 0, 0, 0.3, 0.4, 1.0}, {6, 8});
+  EXPECT_EQ(s.result, 0);
+  EXPECT_STREQ(s.grp, "Civ");
+  EXPECT_EQ(s.nops, 5);
+  EXPECT_EQ(s.nuniq, 2);
+  EXPECT_EQ(s.ndof, 1);
+  EXPECT_EQ(s.nopsA, 0);
+  EXPECT_EQ(s.rms, -1);
+  EXPECT_EQ(s.dev, -1);
+
+  // No atoms, or a negative count: no search, no degrees of freedom.
+  const std::vector<int> oneType{6};
+  const std::vector<double> origin{0, 0, 0};
+  for (int n : {0, -3}) {
+    Search z;
+    EXPECT_EQ(symsearch_(n, oneType.data(), origin.data(), z.grp, &z.nops, &z.nuniq, &z.ndof, z.xyzA.data(),
+                         z.grpA, &z.nopsA, &z.nuniqA, &z.ndofA, &z.rms, &z.dev),
+              0);
+    EXPECT_EQ(z.ndof, 0);
+    EXPECT_EQ(z.nopsA, -1);
+  }
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  s = symsearch({nan, 0, 0, 1, nan, 0, 0, 0, nan, 1, 1, 1}, {6, 6, 6, 6});
+  EXPECT_TRUE(s.result == 0 || s.result == 1);
+  s = symsearch(std::vector<double>(3 * 5, 0.25), {6, 6, 6, 6, 6});
+  EXPECT_TRUE(s.result == 0 || s.result == 1);
+  EXPECT_LE(s.nops, 48);
+}
+
+TEST(SymmetrySearch, GroupsBeyondFortyEightOperationsDefault) {
+  // A planar ring of 40 atoms would be D20h with 80 operations at best.
+  std::vector<double> xyz;
+  std::vector<int> types(40, 6);
+  for (int k = 0; k < 40; ++k) {
+    const double a = 2 * 3.14159265358979323846 * k / 40;
+    xyz.insert(xyz.end(), {5 * std::cos(a), 5 * std::sin(a), 0});
+  }
+  CaptureOutput capture;
+  const Exact e = symtry({"ring", xyz, types, "", 1});
+  EXPECT_LE(e.nops, 48);
+  EXPECT_EQ(std::string(e.grp, 3), "CNV");
+  EXPECT_LT(worstImageError(e, 40), 1e-6);
+  ASSERT_GE(capture.lines().size(), 2u);
+  EXPECT_EQ(capture.lines()[1], "  ...Defaulting to CNV");
+  capture.clear();
+  const Search s = symsearch(xyz, types);
+  EXPECT_LE(s.nops, 48);
+  EXPECT_LE(s.nopsA, 48);
+}
+
+TEST(SymmetrySearch, NoisyMoleculesClimbToAnExactlySymmetricGroup) {
+  std::mt19937 rng(42);
+  std::uniform_real_distribution<double> noise(-1e-3, 1e-3);
+  for (const Molecule& ideal : test::allMolecules()) {
+    Molecule m = test::placedGenerally(ideal);
+    for (double& x : m.xyz) x += noise(rng);
+    CaptureOutput quiet;
+    const Search s = symsearch(m.xyz, m.types);
+    if (s.result != 1) continue;
+    EXPECT_GT(s.nopsA, 0) << m.name;
+    // The returned coordinates are symmetric under the group returned: a search at the starting
+    // tolerance finds at least as many operations.
+    const Search again = symsearch(s.xyzA, m.types);
+    EXPECT_GE(again.nops, s.nopsA) << m.name << ' ' << s.grpA;
+  }
+}
+
+}  // namespace
+}  // namespace corvin
