@@ -5,14 +5,6 @@
 namespace corvin::test::groupkit {
 namespace {
 
-double& at(Mat3& a, int r, int c) { return a[r + 3 * c]; }
-double at(const Mat3& a, int r, int c) { return a[r + 3 * c]; }
-
-Vec3 normalised(Vec3 v) {
-  const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  return {v[0] / n, v[1] / n, v[2] / n};
-}
-
 bool close(const Mat3& a, const Mat3& b) {
   for (int i = 0; i < 9; ++i) {
     if (std::fabs(a[i] - b[i]) > 1e-9) return false;
@@ -22,54 +14,13 @@ bool close(const Mat3& a, const Mat3& b) {
 
 }  // namespace
 
-Mat3 identity3() { return {1, 0, 0, 0, 1, 0, 0, 0, 1}; }
+Mat3 rotation(Vec3 axis, double angle) { return colmajor::rodrigues(angle, colmajor::normalized(axis)); }
 
-Mat3 rotation(Vec3 axis, double angle) {
-  const Vec3 u = normalised(axis);
-  const double c = std::cos(angle), s = std::sin(angle);
-  Mat3 a{};
-  for (int r = 0; r < 3; ++r) {
-    for (int col = 0; col < 3; ++col) at(a, r, col) = (r == col ? c : 0.0) + (1 - c) * u[r] * u[col];
-  }
-  at(a, 0, 1) -= s * u[2];
-  at(a, 1, 0) += s * u[2];
-  at(a, 0, 2) += s * u[1];
-  at(a, 2, 0) -= s * u[1];
-  at(a, 1, 2) -= s * u[0];
-  at(a, 2, 1) += s * u[0];
-  return a;
-}
-
-Mat3 reflection(Vec3 normal) {
-  const Vec3 n = normalised(normal);
-  Mat3 a{};
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) at(a, r, c) = (r == c ? 1.0 : 0.0) - 2 * n[r] * n[c];
-  }
-  return a;
-}
+Mat3 reflection(Vec3 normal) { return colmajor::reflection(colmajor::normalized(normal)); }
 
 Mat3 inversion() { return {-1, 0, 0, 0, -1, 0, 0, 0, -1}; }
 
 Mat3 improper(Vec3 axis, double angle) { return multiply(reflection(axis), rotation(axis, angle)); }
-
-Mat3 multiply(const Mat3& a, const Mat3& b) {
-  Mat3 p{};
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      double s = 0;
-      for (int k = 0; k < 3; ++k) s += at(a, r, k) * at(b, k, c);
-      at(p, r, c) = s;
-    }
-  }
-  return p;
-}
-
-Vec3 apply(const Mat3& a, const Vec3& v) {
-  Vec3 out{};
-  for (int r = 0; r < 3; ++r) out[r] = at(a, r, 0) * v[0] + at(a, r, 1) * v[1] + at(a, r, 2) * v[2];
-  return out;
-}
 
 std::vector<Mat3> closure(const std::vector<Mat3>& generators) {
   std::vector<Mat3> group{identity3()};
@@ -127,7 +78,7 @@ std::vector<double> symopsArray(const std::vector<Mat3>& ops) {
   std::vector<double> out(9 * 48, 0.0);
   for (std::size_t k = 0; k < ops.size(); ++k) {
     for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) out[9 * k + r + 3 * c] = ops[k][c + 3 * r];  // transpose
+      for (int c = 0; c < 3; ++c) out[9 * k + r + 3 * c] = ops[k][c + 3 * r];  // transposed
     }
   }
   return out;

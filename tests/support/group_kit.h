@@ -6,19 +6,22 @@
 #include <array>
 #include <vector>
 
+#include "support/colmajor.h"
+
 namespace corvin::test::groupkit {
 
-// A 3 x 3 matrix, column-major, acting on column vectors: x' = A x.
-using Mat3 = std::array<double, 9>;
-using Vec3 = std::array<double, 3>;
+// 3 x 3 matrices column-major, acting on column vectors: x' = A x.
+using colmajor::apply;
+using colmajor::identity3;
+using colmajor::Mat3;
+using colmajor::multiply;
+using colmajor::Vec3;
 
-Mat3 identity3();
+// Turn by angle about axis (any length); reflection through the plane normal to normal (any length).
 Mat3 rotation(Vec3 axis, double angle);
 Mat3 reflection(Vec3 normal);
 Mat3 inversion();
 Mat3 improper(Vec3 axis, double angle);
-Mat3 multiply(const Mat3& a, const Mat3& b);
-Vec3 apply(const Mat3& a, const Vec3& v);
 
 // Every product of the generators, the identity first, then in order of discovery.
 std::vector<Mat3> closure(const std::vector<Mat3>& generators);

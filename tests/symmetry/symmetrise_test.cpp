@@ -306,9 +306,7 @@ TEST(SiteTensors, CarriedToEquivalentAtoms) {
     const int b = s.perm[static_cast<std::size_t>(k + 48 * 0)] - 1;
     // M^T T M with M = A^T is A T A^T.
     const Mat3& a = s.ops[static_cast<std::size_t>(k)];
-    Mat3 at{};
-    for (int r = 0; r < 3; ++r) for (int c = 0; c < 3; ++c) at[r + 3 * c] = a[c + 3 * r];
-    const Mat3 expected = multiply(multiply(a, t), at);
+    const Mat3 expected = multiply(multiply(a, t), colmajor::transpose(a));
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(tens[static_cast<std::size_t>(9 * b + i)], expected[static_cast<std::size_t>(i)], 1e-12);
   }
 }
