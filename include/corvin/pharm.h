@@ -65,6 +65,20 @@ int modPharmRads(Pharm* pharm, double factor);
    when the destruction failed. */
 int releasePharm(Pharm* pharm);
 
+/* Matches a molecule's centre rows (code, group and position are read) against the template and keeps
+   the best matches in it; *nMatches receives K, the number of kept matches to read (0 unless the
+   matching ran to its end; nMatches may be NULL). mode 0-99 selects the matching mode (0 as 4, 1-4 own
+   settings, others and negative ones keep 99 levels); mode + 100 only builds and checks the molecule
+   setup. The setup is rebuilt when the mode changes and reused (only new positions for the same rows)
+   while it stays. checkCollisions nonzero counts internal collisions, mirror nonzero fits the mirror
+   image as well. Returns 0, or with a one-line message in errbuf (256 bytes): 7 NULL template, no type
+   set or a ninth second part of one group; 8 no rows (nRows <= 0 or NULL rows), a negative group of a
+   main centre or a type set with too few candidates; 9 a group claimed by two main centres; 10 a failed
+   alignment; 12 a setup missing or built for another row count; -1 no memory (the slot table of a huge
+   group number included). */
+int getCfdMatches(Pharm* pharm, int nRows, const CfdCenter* rows, int mode, int checkCollisions, int mirror,
+                  int* nMatches, char* errbuf);
+
 /* A 4 x 4 rigid transform in the row-vector form: a point [x y z 1] is multiplied from the left,
    x'(c) = x m[c] + y m[4 + c] + z m[8 + c] + m[12 + c]. It carries the moving set onto the reference. */
 typedef struct RotxMatrix {
