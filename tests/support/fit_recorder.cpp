@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "align/cfd_matches.h"
 #include "pharm/pharm_record.h"
 
 namespace corvin::test {
@@ -39,6 +40,18 @@ FitStage FitRecorder::stage() {
     }
     return 0;
   };
+}
+
+MatchCall runMatch(Pharm* pharm, const std::vector<CfdCenter>& molecule, int mode, FitRecorder* recorder,
+                   int checkCollisions, int mirror) {
+  char errbuf[256] = "not cleared";
+  MatchCall out;
+  out.nMatches = -99;
+  const FitStage stage = recorder != nullptr ? recorder->stage() : FitStage{};
+  out.rc = matchCfdCenters(pharm, static_cast<int>(molecule.size()), molecule.empty() ? nullptr : molecule.data(),
+                           mode, checkCollisions, mirror, &out.nMatches, errbuf, stage);
+  out.message = errbuf;
+  return out;
 }
 
 std::vector<std::vector<int>> recordedGroups(const FitRecorder& recorder) {

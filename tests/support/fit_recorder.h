@@ -37,6 +37,17 @@ class FitRecorder {
   int failAt = -1;
 };
 
+// Result of one matching call.
+struct MatchCall {
+  int rc = 0;
+  int nMatches = 0;
+  std::string message;  // errbuf after the call
+};
+
+// Runs the matching entry with the recorder's stage (none when recorder is NULL).
+MatchCall runMatch(Pharm* pharm, const std::vector<CfdCenter>& molecule, int mode, FitRecorder* recorder,
+                   int checkCollisions = 0, int mirror = 0);
+
 // The groups of every recorded call.
 std::vector<std::vector<int>> recordedGroups(const FitRecorder& recorder);
 // The digits of every recorded call.
