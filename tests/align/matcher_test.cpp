@@ -264,6 +264,33 @@ TEST(MatchCount, KCoversTheBinsWithinTheKeepWindow) {
   }
 }
 
+TEST(MatchCount, TheVerbosityDecidesWhatIsPrinted) {
+  // Any nonzero verbosity prints the setup report; only a positive one the summary.
+  struct Case {
+    int verbosity;
+    bool report, summary;
+  };
+  const Case cases[] = {{0, false, false}, {-1, true, false}, {1, true, true}, {2, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verbosity);
+    test::CaptureOutput out;
+    auto p = makePharm({centerRow(kHBA, 0, 0, 0, 0), centerRow(kHBA, 1, 4, 0, 0)}, c.verbosity);
+    ASSERT_TRUE(p);
+    out.clear();
+    FitRecorder rec;
+    runMatch(p.get(), {centerRow(kHBA, 0, 0, 0, 0), centerRow(kHBA, 1, 4, 0, 0)}, kMode3, &rec);
+    const std::string text = out.text();
+    EXPECT_EQ(text.find(" CFD parsed.  Used 2 of 2 groups (2 centers) : \n") != std::string::npos, c.report);
+    EXPECT_EQ(text.find("  Attempted 0 of 2 possible matches. (2 nonunique)\n  Kept 0 of 0 matches.\n") !=
+                  std::string::npos,
+              c.summary);
+    EXPECT_EQ(text.empty(), c.verbosity == 0);
+    // Labels are built for any nonzero verbosity.
+    ASSERT_EQ(rec.calls.size(), 2u);
+    EXPECT_EQ(rec.calls[1].label.empty(), c.verbosity == 0);
+  }
+}
+
 TEST(MatchCount, AOneRowTemplateCountsItsSingleMatches) {
   FitRecorder rec;
   rec.keep = {1, 1};
