@@ -161,6 +161,27 @@ int symsearch_(int natoms, const int* types, const double* xyz, char* grp, int* 
                int* ndof, double* xyzA, char* grpA, int* nopsA, int* nuniqA, int* ndofA, double* rms,
                double* dev);
 
+/* ---- Symmetry-adapted basis functions. */
+
+/* Builds orthonormal symmetry-adapted combinations of the *nbf (<= 600) basis functions from the real
+   character table chartab (*nrow x *nops, *nirr <= 12 irreps, *icplx 1 for complex-pair E rows, labels
+   3 x nirr chars) and the caller's basis: *nshell shells with first function ishfirst and kind ishkind
+   (1 s, 3 p, 4 sp, 6 Cartesian d, 5 spherical d when *ispher is nonzero), shlperm int(48, nshell) the
+   image shell of each shell per operation, ptrans double(3, 3, 48) and dtrans double(6, 6, 48) how each
+   operation mixes a shell's p and d functions. Classes *lmax down to 0 are treated (negative: none).
+   coef (nbf x nbf) receives the functions irrep by irrep in table order; *nsym entries of copy count
+   symcnt, dimension symdim and label symlab (3 chars each) summarise them (a Cartesian d basis lists a
+   degenerate irrep once per partner, with dimension 1). A projection, copy or partner that vanishes, a
+   table that asks for more functions than a set has, or arguments outside the limits (nops 1..48,
+   nirr 0..12, rows beyond nrow, shells outside 1..nbf or overlapping, image shells of another kind)
+   print " ***ERROR*** No orthogonal set" with the class and pass and leave nsym, symcnt, symdim and
+   symlab untouched. */
+void symorb_(const int* ispher, const int* nshell, const int* nbf, const int* lmax, const int* nops,
+             const int* shlperm, const double* ptrans, const double* dtrans, const int* ishfirst,
+             const int* ishkind, const double* chartab, const int* nirr, const int* nrow, const int* icplx,
+             const char* labels, int* nsym, int* symcnt, int* symdim, char* symlab, double* coef,
+             int labels_len, int symlab_len);
+
 CORVIN_EXTERN_C_END
 
 #endif

@@ -1,34 +1,21 @@
 #include "support/molecule_operations.h"
 
-#include "symmetry/operations.h"
+#include "corvin/symmetry.h"
 
 namespace corvin::test {
 
-namespace {
-
-// The frame the tetrahedral generator expects of a molecule whose twofold axes lie along x, y, z:
-// the threefold axis (1, 1, 1) as z and the mirror plane x = y as the xz plane. Rows are the new axes.
-colmajor::Mat3 threefoldFrame() {
-  using namespace colmajor;
-  const Vec3 z = normalized({1, 1, 1}), x = normalized({1, 1, -2}), y = cross(z, x);
-  return {x[0], y[0], z[0], x[1], y[1], z[1], x[2], y[2], z[2]};
-}
-
-}  // namespace
-
 MoleculeOperations operationsOf(const Molecule& m, double tol) {
   using namespace colmajor;
-  const bool tetrahedral = m.group == "TD ";
-  const Mat3 frame = tetrahedral ? threefoldFrame() : identity3();
-  MoleculeOperations out = turned(MoleculeOperations{0, {}, {}, m.xyz}, frame);
-  out.atmperm.assign(48 * static_cast<std::size_t>(m.atoms()), 0);
-  out.symops.assign(9 * 48, 0.0);
+  MoleculeOperations out;
+  const int natoms = m.atoms(), on = 1;
+  out.xyz.assign(m.xyz.size(), 0.0);
+  out.atmperm.assign(48 * static_cast<std::size_t>(natoms), 0);
+  char grp[4] = "   ";
   Mat3 r = identity3();
-  const int n = m.order, natoms = m.atoms();
-  genops_(m.group.c_str(), &n, &natoms, m.types.data(), out.xyz.data(), r.data(), &out.nops, out.atmperm.data(),
-          out.symops.data(), &tol, 3);
-  // The generator may have turned the molecule further (r); hand everything back in m's frame.
-  return turned(out, transpose(multiply(r, frame)));
+  symtry_(&natoms, m.types.data(), m.xyz.data(), grp, &out.norder, out.xyz.data(), r.data(), &out.nops,
+          out.atmperm.data(), out.symops.data(), &tol, &on, &on, 3);
+  out.grp.assign(grp, 3);
+  return turned(out, transpose(r));
 }
 
 MoleculeOperations turned(const MoleculeOperations& ops, const colmajor::Mat3& turn) {

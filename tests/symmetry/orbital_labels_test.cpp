@@ -42,7 +42,7 @@ struct LabelCall {
   LabelCall(const Molecule& m, const MoleculeOperations& ops, const AtomicBasis& basis,
             const std::vector<std::vector<double>>& orbitals)
       : natoms(m.atoms()), nbf(basis.nbf), nshell(static_cast<int>(basis.shells.size())), nops(ops.nops),
-        norder(m.order), grp(m.group), shells(basis.shells), atmperm(ops.atmperm), symops(ops.symops) {
+        norder(ops.norder), grp(ops.grp), shells(basis.shells), atmperm(ops.atmperm), symops(ops.symops) {
     cmo.assign(static_cast<std::size_t>(nbf) * nbf, 0.0);
     for (std::size_t i = 0; i < orbitals.size(); ++i)
       for (int f = 0; f < nbf; ++f) cmo[i * nbf + f] = orbitals[i][f];
@@ -197,6 +197,7 @@ TEST(OrbitalLabels, LabelsThatChemistryPredicts) {
   for (const OrbitalCase& c : chemistryCases()) {
     const Molecule m = c.molecule();
     const MoleculeOperations ops = corvin::test::operationsOf(m);
+    ASSERT_EQ(ops.grp, m.group) << c.what;
     const AtomicBasis basis = corvin::test::minimalBasis(m.types, c.basis);
     // The same orbital and operations in the molecule's own frame and turned into a general one.
     for (const Mat3& turn : {cm::identity3(), general}) {
