@@ -161,7 +161,10 @@ CORVIN_EXPORT void doSuperR(const SuperRProblem* problem, SuperRResult* result, 
       int pivots[kParams];
       int lapackInfo = 0;
       dgesv_(&kParams, &kOne, run.hess, &kParams, pivots, d, &kParams, &lapackInfo);
-      if (lapackInfo != 0 || ddot_(&kParams, run.g, &kOne, d, &kOne) < 0.0) {
+      // A solve that runs out of range (a tiny or subnormal pivot) is refused like a singular one.
+      bool solved = lapackInfo == 0;
+      for (double v : d) solved = solved && std::isfinite(v);
+      if (!solved || ddot_(&kParams, run.g, &kOne, d, &kOne) < 0.0) {
         block = true;
       } else {
         double s[kParams];
