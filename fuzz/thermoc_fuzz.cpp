@@ -58,10 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (double& f : freq) f = in.real();
   double mom[3];
   for (double& m : mom) m = in.real();
-  double reals[9];
+  // mass, fcut, eCap, sCap, cvCap, T, P, scale
+  double reals[8];
   for (double& r : reals) r = in.real();
   const double& mass = reals[0];
-  const double& T = reals[6];
+  const double& T = reals[5];
 
   bool usual = T <= 1e5;
   for (double f : freq) usual = usual && ordinary(f);
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const int code = thermoc((nulls & 1) ? nullptr : pgText.get(), n, nfreq, (nulls & 2) ? nullptr : freqBlock.get(),
                            (nulls & 4) ? nullptr : momBlock.get(), mass, reals[1], reals[2], reals[3], reals[4], T,
-                           reals[7], reals[8], (nulls & 8) ? nullptr : &out[0], &out[1], &out[2], &out[3],
+                           reals[6], reals[7], (nulls & 8) ? nullptr : &out[0], &out[1], &out[2], &out[3],
                            (nulls & 16) ? nullptr : &nLow, (nulls & 32) ? nullptr : table->rows.get());
   FUZZ_CHECK(code == 0 || code == 1);
   if (code == 1) {
