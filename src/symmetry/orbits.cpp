@@ -32,7 +32,7 @@ Classify classify(const char* grp, int n, int g, bool older, int& f, int& c) {
     if (g > 2 && g != 24) ++c;
   } else if (sameGroup(grp, "DND") || sameGroup(grp, "CNV") || sameGroup(grp, "CNH") || sameGroup(grp, "DNH")) {
     if (g == 2) ++f;
-    if (g > 2 && g != 4 * n) ++c;
+    if (g > 2 && g != 4LL * n) ++c;  // n is the caller's order: 4n may leave the int range
   } else if (!older && (sameGroup(grp, "OH ") || sameGroup(grp, "TH "))) {
     if (g < 48) {
       if (g == 2) ++f;
