@@ -3,6 +3,7 @@
 #include <array>
 
 #include "symmetry/conventions.h"
+#include "symmetry/partner_search.h"
 #include "symmetry/vector3.h"
 
 namespace corvin {
@@ -14,19 +15,24 @@ constexpr double kPi = 3.14159265358979;
 
 using Vec = std::array<double, 3>;
 
-// For atoms b = 1..n in order: the image of b must lie on some atom of b's type, the first
-// candidate of that type tried first and dropped at its first differing component.
+// Atoms checked by the plain scan before the partner index is built: most candidate elements fail
+// on one of the first atoms, and then the index would cost more than it saves.
+constexpr int kScannedBeforeIndex = 8;
+
+// For atoms b = 1..n in order: the image of b must lie on some atom of b's type. Stops at the first
+// atom without a partner.
 template <class Image>
 int everyImageHasPartner(int n, const int* types, const double* xyz, Image image) {
-  for (int b = 0; b < n; ++b) {
+  const int scanned = n < kScannedBeforeIndex ? n : kScannedBeforeIndex;
+  for (int b = 0; b < scanned; ++b) {
     const Vec x = image(xyz + 3 * b);
-    bool found = false;
-    for (int i = 0; i < n && !found; ++i) {
-      if (types[i] != types[b]) continue;
-      const double* y = xyz + 3 * i;
-      found = fuzeq_(&x[0], &y[0]) && fuzeq_(&x[1], &y[1]) && fuzeq_(&x[2], &y[2]);
-    }
-    if (!found) return kTestFalse;
+    if (firstPartnerByScan(n, types, xyz, x.data(), types[b]) < 0) return kTestFalse;
+  }
+  if (scanned == n) return kTestTrue;
+  const PartnerIndex index(n, types, xyz);
+  for (int b = scanned; b < n; ++b) {
+    const Vec x = image(xyz + 3 * b);
+    if (index.firstPartner(x.data(), types[b]) < 0) return kTestFalse;
   }
   return kTestTrue;
 }

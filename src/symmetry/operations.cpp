@@ -7,6 +7,7 @@
 
 #include "export.h"
 #include "symmetry/conventions.h"
+#include "symmetry/partner_search.h"
 
 CORVIN_EXPORT void chkatm_(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
                            int* atmperm, double* symops) {
@@ -18,20 +19,12 @@ CORVIN_EXPORT void chkatm_(int* nop, const double* M, const int* natoms, const i
   std::copy(M, M + 9, m.begin());  // M may be a place of symops itself
 
   const int n = *natoms;
+  const corvin::PartnerIndex partners(n, types, xyz);
   for (int i = 0; i < n; ++i) {
-    int& image = atmperm[k + kMaxOps * i];
-    image = 0;
     const double* x = xyz + 3 * i;
     double to[3];
     for (int j = 0; j < 3; ++j) to[j] = m[3 * j] * x[0] + m[3 * j + 1] * x[1] + m[3 * j + 2] * x[2];
-    for (int a = 0; a < n; ++a) {
-      if (types[a] != types[i]) continue;
-      const double* y = xyz + 3 * a;
-      if (corvin::fuzeq_(&to[0], &y[0]) && corvin::fuzeq_(&to[1], &y[1]) && corvin::fuzeq_(&to[2], &y[2])) {
-        image = a + 1;
-        break;
-      }
-    }
+    atmperm[k + kMaxOps * i] = partners.firstPartner(to, types[i]) + 1;
   }
   std::copy(m.begin(), m.end(), symops + 9 * k);
 }

@@ -1,0 +1,87 @@
+#include "symmetry/partner_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "support/symtol.h"
+
+namespace corvin {
+namespace {
+
+// The index must name the same atom as the scan over every atom, for every query, whatever the
+// tolerance, the spread of the molecule or the oddities in it.
+TEST(PartnerSearch, IndexAnswersExactlyAsTheScan) {
+  std::mt19937 rng(2026);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double tolerances[] = {0.0, 1e-12, 1e-4, 3e-3, 0.05, 0.4, 0.99, 1.0, 2.5};
+  int indexedQueries = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    const double tol = tolerances[static_cast<std::size_t>(trial) % std::size(tolerances)];
+    test::ScopedSymtol scoped(tol);
+    const int n = 40 + static_cast<int>(rng() % 300);
+    const double spread = std::pow(10.0, static_cast<int>(rng() % 7) - 3);
+    std::uniform_real_distribution<double> coord(-spread, spread);
+    std::vector<double> xyz(static_cast<std::size_t>(3 * n));
+    std::vector<int> types(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      types[static_cast<std::size_t>(i)] = 1 + static_cast<int>(rng() % 3);
+      for (int c = 0; c < 3; ++c) xyz[static_cast<std::size_t>(3 * i + c)] = coord(rng);
+      if (i > 0 && rng() % 8 == 0) {  // a copy of an earlier atom, possibly nudged
+        const int j = static_cast<int>(rng() % static_cast<unsigned>(i));
+        for (int c = 0; c < 3; ++c) {
+          xyz[static_cast<std::size_t>(3 * i + c)] = xyz[static_cast<std::size_t>(3 * j + c)] * (1 + tol * 0.3 * (c - 1));
+        }
+      }
+    }
+    if (trial % 5 == 0) xyz[3] = nan;
+    if (trial % 7 == 0) xyz[7] = inf;
+    if (trial % 11 == 0) xyz[11] = -inf;
+
+    const PartnerIndex index(n, types.data(), xyz.data());
+    for (int q = 0; q < 400; ++q) {
+      double p[3];
+      const int from = static_cast<int>(rng() % static_cast<unsigned>(n));
+      const double* x = xyz.data() + 3 * from;
+      switch (q % 5) {
+        case 0:  // an atom itself
+          for (int c = 0; c < 3; ++c) p[c] = x[c];
+          break;
+        case 1:  // near an atom, around the edge of the agreement window
+          for (int c = 0; c < 3; ++c) {
+            const double edge = 0.5 * tol * (2 * std::fabs(x[c]) + 1);
+            p[c] = x[c] + edge * std::uniform_real_distribution<double>(-1.05, 1.05)(rng);
+          }
+          break;
+        case 2:  // an atom turned about z by a multiple of 60 degrees, or inverted
+          {
+            const double a = 1.0471975511965976 * static_cast<double>(rng() % 6);
+            p[0] = std::cos(a) * x[0] - std::sin(a) * x[1];
+            p[1] = std::sin(a) * x[0] + std::cos(a) * x[1];
+            p[2] = rng() % 2 ? x[2] : -x[2];
+          }
+          break;
+        case 3:  // anywhere, sometimes far outside
+          for (double& c : p) c = coord(rng) * (rng() % 4 == 0 ? 50.0 : 1.0);
+          break;
+        default:  // non-finite
+          p[0] = x[0];
+          p[1] = (rng() % 2) ? nan : inf;
+          p[2] = x[2];
+          break;
+      }
+      const int type = 1 + static_cast<int>(rng() % 3);
+      ASSERT_EQ(index.firstPartner(p, type), firstPartnerByScan(n, types.data(), xyz.data(), p, type))
+          << "trial " << trial << " query " << q << " tol " << tol;
+      if (tol > 0 && tol < 1) ++indexedQueries;
+    }
+  }
+  EXPECT_GT(indexedQueries, 10000);
+}
+
+}  // namespace
+}  // namespace corvin
