@@ -1,6 +1,7 @@
 #include "symmetry/element_tests.h"
 
 #include <array>
+#include <optional>
 
 #include "symmetry/conventions.h"
 #include "symmetry/partner_search.h"
@@ -15,21 +16,23 @@ constexpr double kPi = 3.14159265358979;
 
 using Vec = std::array<double, 3>;
 
-// Atoms checked by the plain scan before the partner index is built: most candidate elements fail
-// on one of the first atoms, and then the index would cost more than it saves.
+// Atoms checked by the plain scan before a partner index of their own is built: most candidate
+// elements fail on one of the first atoms, and then the index would cost more than it saves. An
+// index kept in a cache serves from the first atom.
 constexpr int kScannedBeforeIndex = 8;
 
 // For atoms b = 1..n in order: the image of b must lie on some atom of b's type. Stops at the first
 // atom without a partner.
 template <class Image>
-int everyImageHasPartner(int n, const int* types, const double* xyz, Image image) {
-  const int scanned = n < kScannedBeforeIndex ? n : kScannedBeforeIndex;
+int everyImageHasPartner(int n, const int* types, const double* xyz, PartnerCache* cache, Image image) {
+  const int scanned = cache != nullptr ? 0 : (n < kScannedBeforeIndex ? n : kScannedBeforeIndex);
   for (int b = 0; b < scanned; ++b) {
     const Vec x = image(xyz + 3 * b);
     if (firstPartnerByScan(n, types, xyz, x.data(), types[b]) < 0) return kTestFalse;
   }
   if (scanned == n) return kTestTrue;
-  const PartnerIndex index(n, types, xyz);
+  std::optional<PartnerIndex> local;
+  const PartnerIndex& index = cache != nullptr ? cache->indexFor(n, types, xyz) : local.emplace(n, types, xyz);
   for (int b = scanned; b < n; ++b) {
     const Vec x = image(xyz + 3 * b);
     if (index.firstPartner(x.data(), types[b]) < 0) return kTestFalse;
@@ -52,31 +55,47 @@ Vec reflected(const double* u, const double* x) {
 
 }  // namespace
 
-int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz) {
+int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz,
+           PartnerCache* cache) {
   const double angle = kTwoPi / *order;
   std::array<double, 9> r;
   grotmat_(r.data(), &angle, axis);
-  return everyImageHasPartner(*n, types, xyz, [&](const double* x) { return turned(r, x); });
+  return everyImageHasPartner(*n, types, xyz, cache, [&](const double* x) { return turned(r, x); });
 }
 
-int tstinv_(const int* n, const int* types, const double* xyz) {
-  return everyImageHasPartner(*n, types, xyz,
+int tstinv_(const int* n, const int* types, const double* xyz, PartnerCache* cache) {
+  return everyImageHasPartner(*n, types, xyz, cache,
                               [](const double* x) { return Vec{-x[0], -x[1], -x[2]}; });
 }
 
-int tstsn_(const int* half, const double* axis, const int* n, const int* types, const double* xyz) {
+int tstsn_(const int* half, const double* axis, const int* n, const int* types, const double* xyz,
+           PartnerCache* cache) {
   const double angle = kPi / *half;
   std::array<double, 9> r;
   grotmat_(r.data(), &angle, axis);
-  return everyImageHasPartner(*n, types, xyz, [&](const double* x) {
+  return everyImageHasPartner(*n, types, xyz, cache, [&](const double* x) {
     const Vec y = turned(r, x);
     return reflected(axis, y.data());
   });
 }
 
-int tstsig_(const double* normal, const int* n, const int* types, const double* xyz) {
-  return everyImageHasPartner(*n, types, xyz,
+int tstsig_(const double* normal, const int* n, const int* types, const double* xyz, PartnerCache* cache) {
+  return everyImageHasPartner(*n, types, xyz, cache,
                               [&](const double* x) { return reflected(normal, x); });
+}
+
+int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz) {
+  return tstcn_(order, axis, n, types, xyz, nullptr);
+}
+
+int tstinv_(const int* n, const int* types, const double* xyz) { return tstinv_(n, types, xyz, nullptr); }
+
+int tstsn_(const int* half, const double* axis, const int* n, const int* types, const double* xyz) {
+  return tstsn_(half, axis, n, types, xyz, nullptr);
+}
+
+int tstsig_(const double* normal, const int* n, const int* types, const double* xyz) {
+  return tstsig_(normal, n, types, xyz, nullptr);
 }
 
 }  // namespace corvin

@@ -4,6 +4,8 @@
 // molecule with n <= 0 passes. Partners need not be distinct, and the coordinates are not changed.
 #pragma once
 
+#include "symmetry/partner_search.h"
+
 namespace corvin {
 
 // Rotation by 2 pi / order about the axis through the origin.
@@ -18,5 +20,13 @@ int tstsn_(const int* half, const double* axis, const int* n, const int* types, 
 
 // Reflection in the plane through the origin with the given normal.
 int tstsig_(const double* normal, const int* n, const int* types, const double* xyz);
+
+// The same four tests, keeping their partner index in cache for the next test on the same atoms.
+int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz,
+           PartnerCache* cache);
+int tstinv_(const int* n, const int* types, const double* xyz, PartnerCache* cache);
+int tstsn_(const int* half, const double* axis, const int* n, const int* types, const double* xyz,
+           PartnerCache* cache);
+int tstsig_(const double* normal, const int* n, const int* types, const double* xyz, PartnerCache* cache);
 
 }  // namespace corvin

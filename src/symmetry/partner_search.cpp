@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -41,17 +42,36 @@ int firstPartnerByScan(int n, const int* types, const double* xyz, const double*
 PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
     : n_(n), types_(types), xyz_(xyz), tol_(symtol) {
   if (n_ < kMinIndexedAtoms || !(tol_ >= 0.0) || !(tol_ < 1.0)) return;
+  windowScale_ = tol_ / (2.0 - tol_) * (1.0 + 1e-9);
   try {
+    xyzCopy_.assign(xyz, xyz + 3 * static_cast<std::size_t>(n));
+    typesCopy_.assign(types, types + n);
+    xyz_ = xyzCopy_.data();
+    types_ = typesCopy_.data();
     build();
   } catch (const std::bad_alloc&) {
     indexed_ = false;
+    xyz_ = xyz;
+    types_ = types;
   }
+}
+
+bool PartnerIndex::builtFor(int n, const int* types, const double* xyz) const {
+  if (n != n_ || !(symtol == tol_)) return false;
+  if (!indexed_) return xyz == xyz_ && types == types_;
+  return std::memcmp(xyz, xyz_, sizeof(double) * 3 * static_cast<std::size_t>(n)) == 0 &&
+         std::memcmp(types, types_, sizeof(int) * static_cast<std::size_t>(n)) == 0;
+}
+
+const PartnerIndex& PartnerCache::indexFor(int n, const int* types, const double* xyz) {
+  if (!index_ || !index_->builtFor(n, types, xyz)) index_.emplace(n, types, xyz);
+  return *index_;
 }
 
 double PartnerIndex::window(double c) const {
   const double a = std::fabs(c);
   // The bound with a relative margin for rounding and an absolute one for the last bits of c.
-  return tol_ * (2.0 * a + 1.0) / (2.0 - tol_) * (1.0 + 1e-9) + (a + 1.0) * 1e-14;
+  return windowScale_ * (2.0 * a + 1.0) + (a + 1.0) * 1e-14;
 }
 
 void PartnerIndex::build() {
@@ -61,59 +81,103 @@ void PartnerIndex::build() {
     if (!finite3(x)) continue;
     largest = std::max({largest, std::fabs(x[0]), std::fabs(x[1]), std::fabs(x[2])});
   }
-  // Images of the atoms under orthogonal operations stay within sqrt(3) of the largest coordinate.
-  cell_ = window(1.7320508075688772 * largest);
+  // Cells at least as wide as the widest window (images of the atoms under orthogonal operations
+  // stay within sqrt(3) of the largest coordinate), and not much narrower than the typical spacing
+  // of the atoms, so that a query usually looks into a single cell.
+  const double spacing = 0.5 * largest / std::cbrt(static_cast<double>(n_));
+  cell_ = std::max(window(1.7320508075688772 * largest), spacing);
   if (!(cell_ > 0.0) || !std::isfinite(cell_) || largest / cell_ > kMaxCellCoordinate) return;
+  // Atoms and queries are both binned by multiplying with the inverse: monotonic, so an atom inside
+  // a query's window always lies in one of the cells the query visits.
+  inverseCell_ = 1.0 / cell_;
 
   struct Entry {
-    std::int64_t x, y, z;
+    std::int64_t c[3];
     int atom;
   };
   std::vector<Entry> entries;
   entries.reserve(static_cast<std::size_t>(n_));
+  std::int64_t hi[3] = {0, 0, 0};
   for (int i = 0; i < n_; ++i) {
     const double* v = xyz_ + 3 * i;
     if (!finite3(v)) {
       irregular_.push_back(i);
       continue;
     }
-    entries.push_back({static_cast<std::int64_t>(std::floor(v[0] / cell_)),
-                       static_cast<std::int64_t>(std::floor(v[1] / cell_)),
-                       static_cast<std::int64_t>(std::floor(v[2] / cell_)), i});
+    Entry e{{0, 0, 0}, i};
+    for (int k = 0; k < 3; ++k) {
+      e.c[k] = static_cast<std::int64_t>(std::floor(v[k] * inverseCell_));
+      if (entries.empty() || e.c[k] < lo_[k]) lo_[k] = e.c[k];
+      if (entries.empty() || e.c[k] > hi[k]) hi[k] = e.c[k];
+    }
+    entries.push_back(e);
   }
+  atoms_.resize(entries.size());
+
+  double cells = 1.0;
+  for (int k = 0; k < 3; ++k) cells *= static_cast<double>(hi[k] - lo_[k] + 1);
+  if (!entries.empty() && cells <= 16.0 * static_cast<double>(n_) + 1024.0) {
+    for (int k = 0; k < 3; ++k) dims_[k] = hi[k] - lo_[k] + 1;
+    start_.assign(static_cast<std::size_t>(cells) + 1, 0);
+    const auto flat = [this](const Entry& e) {
+      return static_cast<std::size_t>(((e.c[0] - lo_[0]) * dims_[1] + (e.c[1] - lo_[1])) * dims_[2] + (e.c[2] - lo_[2]));
+    };
+    for (const Entry& e : entries) ++start_[flat(e) + 1];
+    for (std::size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (const Entry& e : entries) atoms_[static_cast<std::size_t>(fill[flat(e)]++)] = e.atom;
+    indexed_ = true;
+    return;
+  }
+
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if (a.x != b.x) return a.x < b.x;
-    if (a.y != b.y) return a.y < b.y;
-    if (a.z != b.z) return a.z < b.z;
+    for (int k = 0; k < 3; ++k) {
+      if (a.c[k] != b.c[k]) return a.c[k] < b.c[k];
+    }
     return a.atom < b.atom;
   });
-
   std::size_t capacity = 16;
   while (capacity < 2 * entries.size()) capacity *= 2;
   cells_.assign(capacity, Cell{kEmpty, 0, 0, 0, 0});
   mask_ = capacity - 1;
-  atoms_.resize(entries.size());
   for (std::size_t i = 0; i < entries.size();) {
     std::size_t j = i;
-    while (j < entries.size() && entries[j].x == entries[i].x && entries[j].y == entries[i].y &&
-           entries[j].z == entries[i].z) {
+    while (j < entries.size() && std::equal(entries[j].c, entries[j].c + 3, entries[i].c)) {
       atoms_[j] = entries[j].atom;
       ++j;
     }
-    std::uint64_t slot = cellHash(entries[i].x, entries[i].y, entries[i].z) & mask_;
+    std::uint64_t slot = cellHash(entries[i].c[0], entries[i].c[1], entries[i].c[2]) & mask_;
     while (cells_[slot].x != kEmpty) slot = (slot + 1) & mask_;
-    cells_[slot] = Cell{entries[i].x, entries[i].y, entries[i].z, static_cast<int>(i), static_cast<int>(j)};
+    cells_[slot] = Cell{entries[i].c[0], entries[i].c[1], entries[i].c[2], static_cast<int>(i), static_cast<int>(j)};
     i = j;
   }
   indexed_ = true;
 }
 
-const PartnerIndex::Cell* PartnerIndex::findCell(std::int64_t x, std::int64_t y, std::int64_t z) const {
+std::pair<int, int> PartnerIndex::cellRange(std::int64_t x, std::int64_t y, std::int64_t z) const {
+  if (!start_.empty()) {
+    x -= lo_[0];
+    y -= lo_[1];
+    z -= lo_[2];
+    if (x < 0 || y < 0 || z < 0 || x >= dims_[0] || y >= dims_[1] || z >= dims_[2]) return {0, 0};
+    const auto flat = static_cast<std::size_t>((x * dims_[1] + y) * dims_[2] + z);
+    return {start_[flat], start_[flat + 1]};
+  }
   for (std::uint64_t slot = cellHash(x, y, z) & mask_;; slot = (slot + 1) & mask_) {
     const Cell& c = cells_[slot];
-    if (c.x == kEmpty) return nullptr;
-    if (c.x == x && c.y == y && c.z == z) return &c;
+    if (c.x == kEmpty) return {0, 0};
+    if (c.x == x && c.y == y && c.z == z) return {c.begin, c.end};
   }
+}
+
+// fuzeq_ on the three components, with symtol as it was when the index was built (the same
+// expression, so the same answers).
+bool PartnerIndex::agrees(const double* p, int atom) const {
+  const double* y = xyz_ + 3 * atom;
+  for (int c = 0; c < 3; ++c) {
+    if (!(std::fabs(p[c] - y[c]) <= (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol_ * 0.5)) return false;
+  }
+  return true;
 }
 
 int PartnerIndex::firstPartner(const double* p, int type) const {
@@ -121,7 +185,7 @@ int PartnerIndex::firstPartner(const double* p, int type) const {
   std::int64_t lo[3], hi[3];
   for (int c = 0; c < 3; ++c) {
     const double w = window(p[c]);
-    const double a = std::floor((p[c] - w) / cell_), b = std::floor((p[c] + w) / cell_);
+    const double a = std::floor((p[c] - w) * inverseCell_), b = std::floor((p[c] + w) * inverseCell_);
     if (!(b - a <= 2.0) || std::fabs(a) > kMaxCellCoordinate || std::fabs(b) > kMaxCellCoordinate) {
       return firstPartnerByScan(n_, types_, xyz_, p, type);
     }
@@ -130,7 +194,7 @@ int PartnerIndex::firstPartner(const double* p, int type) const {
   }
   int best = -1;
   for (int a : irregular_) {
-    if (types_[a] == type && agrees(p, xyz_ + 3 * a)) {
+    if (types_[a] == type && agrees(p, a)) {
       best = a;
       break;
     }
@@ -138,12 +202,11 @@ int PartnerIndex::firstPartner(const double* p, int type) const {
   for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
     for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
       for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-        const Cell* cell = findCell(x, y, z);
-        if (cell == nullptr) continue;
-        for (int k = cell->begin; k < cell->end; ++k) {
+        const auto [begin, end] = cellRange(x, y, z);
+        for (int k = begin; k < end; ++k) {
           const int a = atoms_[static_cast<std::size_t>(k)];
           if (best >= 0 && a >= best) break;
-          if (types_[a] == type && agrees(p, xyz_ + 3 * a)) {
+          if (types_[a] == type && agrees(p, a)) {
             best = a;
             break;
           }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace corvin {
@@ -18,11 +20,13 @@ int firstPartnerByScan(int n, const int* types, const double* xyz, const double*
 
 class PartnerIndex {
  public:
-  // Indexes n atoms of xyz under the current symtol; symtol must not change while the index is used.
-  // Never throws: without memory for the grid every query scans.
+  // Indexes n atoms of xyz under the current symtol; symtol must not change while the index is used,
+  // and neither may the arrays. Never throws: without memory for the grid every query scans.
   PartnerIndex(int n, const int* types, const double* xyz);
 
   int firstPartner(const double* p, int type) const;
+  // True when the index was built for these atoms under the current symtol.
+  bool builtFor(int n, const int* types, const double* xyz) const;
 
  private:
   struct Cell {
@@ -31,7 +35,9 @@ class PartnerIndex {
   };
 
   void build();
-  const Cell* findCell(std::int64_t x, std::int64_t y, std::int64_t z) const;
+  // The atoms of one cell as a range of atoms_ (empty when the cell holds none).
+  std::pair<int, int> cellRange(std::int64_t x, std::int64_t y, std::int64_t z) const;
+  bool agrees(const double* p, int atom) const;
   double window(double c) const;
 
   int n_;
@@ -39,11 +45,30 @@ class PartnerIndex {
   const double* xyz_;
   double tol_;
   double cell_ = 0.0;
+  double inverseCell_ = 0.0;
+  double windowScale_ = 0.0;  // tol / (2 - tol) with the rounding margin
   bool indexed_ = false;
   std::vector<int> atoms_;      // regular atoms, grouped by cell, ascending within a cell
   std::vector<int> irregular_;  // atoms with a non-finite coordinate, ascending
-  std::vector<Cell> cells_;     // open-addressing table, empty slots have begin == end == 0 and x == kEmpty
+  // Cells of a compact molecule: a dense block of start offsets into atoms_ (counting sort).
+  std::int64_t lo_[3] = {0, 0, 0};
+  std::int64_t dims_[3] = {0, 0, 0};
+  std::vector<int> start_;
+  // Cells of a sparse one: an open-addressing table keyed by the cell coordinates.
+  std::vector<Cell> cells_;
   std::uint64_t mask_ = 0;
+  std::vector<double> xyzCopy_;  // what the index was built from, to tell when it is stale
+  std::vector<int> typesCopy_;
+};
+
+// The last index built, handed out again while the atoms and symtol are unchanged (compared with
+// the copy the index keeps), so a run of element tests on the same coordinates builds it once.
+class PartnerCache {
+ public:
+  const PartnerIndex& indexFor(int n, const int* types, const double* xyz);
+
+ private:
+  std::optional<PartnerIndex> index_;
 };
 
 }  // namespace corvin

@@ -67,17 +67,17 @@ void turnAll(Search& s, const std::array<double, 9>& M) {
 }
 
 bool isAxis(const Search& s, int order, const Vec3& axis) {
-  return tstcn_(&order, axis.data(), &s.natoms, s.types, s.work) == 1;
+  return tstcn_(&order, axis.data(), &s.natoms, s.types, s.work, &s.partners) == 1;
 }
 
 bool isMirror(const Search& s, const Vec3& normal) {
-  return tstsig_(normal.data(), &s.natoms, s.types, s.work) == 1;
+  return tstsig_(normal.data(), &s.natoms, s.types, s.work, &s.partners) == 1;
 }
 
-bool hasInversion(const Search& s) { return tstinv_(&s.natoms, s.types, s.work) == 1; }
+bool hasInversion(const Search& s) { return tstinv_(&s.natoms, s.types, s.work, &s.partners) == 1; }
 
 bool isImproperAxis(const Search& s, int order, const Vec3& axis) {
-  return tstsn_(&order, axis.data(), &s.natoms, s.types, s.work) == 1;
+  return tstsn_(&order, axis.data(), &s.natoms, s.types, s.work, &s.partners) == 1;
 }
 
 int highestOrder(const Search& s, const Vec3& axis, int high, int low) {

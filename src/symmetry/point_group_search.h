@@ -2,6 +2,8 @@
 // lives on the stack of symaxs_; nothing persists between calls but the process-wide tolerance.
 #pragma once
 
+#include "symmetry/partner_search.h"
+
 #include <array>
 
 namespace corvin::groupsearch {
@@ -32,6 +34,7 @@ struct Search {
   int pass = 0;                       // passes through the naming tail
   char code[3] = {'C', '1', ' '};     // group code being built
   int n = 1;                          // principal order set by the tail
+  mutable PartnerCache partners;      // partner index of the element tests on work
 };
 
 // --- geometry on the working coordinates (point_group_geometry.cpp) ---

@@ -83,5 +83,29 @@ TEST(PartnerSearch, IndexAnswersExactlyAsTheScan) {
   EXPECT_GT(indexedQueries, 10000);
 }
 
+// A cached index is rebuilt when the atoms or the tolerance change, never handed out stale.
+TEST(PartnerSearch, CacheFollowsTheAtomsAndTheTolerance) {
+  std::vector<double> xyz;
+  std::vector<int> types;
+  for (int i = 0; i < 100; ++i) {
+    xyz.insert(xyz.end(), {1.5 * (i % 5), 1.5 * (i / 5 % 5), 1.5 * (i / 25)});
+    types.push_back(6);
+  }
+  PartnerCache cache;
+  test::ScopedSymtol scoped(1e-4);
+  const double target[3] = {3.0, 4.5, 1.5};
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), 42);
+  xyz[3 * 42] = 3.2;  // atom 42 moves away
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), -1);
+  symtol = 0.2;  // wide enough to reach it again
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6),
+            firstPartnerByScan(100, types.data(), xyz.data(), target, 6));
+  types[42] = 8;
+  symtol = 1e-4;
+  xyz[3 * 42] = 3.0;
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), -1);
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 8), 42);
+}
+
 }  // namespace
 }  // namespace corvin
