@@ -79,6 +79,22 @@ int releasePharm(Pharm* pharm);
 int getCfdMatches(Pharm* pharm, int nRows, const CfdCenter* rows, int mode, int checkCollisions, int mirror,
                   int* nMatches, char* errbuf);
 
+/* Reads kept match idx of the last matching: index 0 is the first match of the highest matched count, the
+   indices run through that count's matches in the order kept, then down through the lower counts; the first
+   K (the count getCfdMatches returned) are the matches of its keep window. Writes the score (0 to 1), the
+   quadratic fit value, the matched count, the 16 doubles of the RotxMatrix carrying the molecule onto the
+   template, the assignment (one int per template row given to getPharm: entry p below the number of
+   template centres is the molecule group at centre p in the template's position order, -1 an empty; the
+   later entries are -1), the excluded-volume value and the mirror flag (1: rot applies to the molecule with
+   x negated). Every output may be NULL. Returns 0, or 1 with nothing written for a NULL pharm or an index
+   without a match. */
+int getAlignRotx3(const Pharm* pharm, int idx, double* score, double* dist2, int* nMatched, double* rot,
+                  int* assign, double* exclVol, int* mirror);
+
+/* getAlignRotx3 without the excluded-volume value and the mirror flag. */
+int getAlignRotx(const Pharm* pharm, int idx, double* score, double* dist2, int* nMatched, double* rot,
+                 int* assign);
+
 /* A 4 x 4 rigid transform in the row-vector form: a point [x y z 1] is multiplied from the left,
    x'(c) = x m[c] + y m[4 + c] + z m[8 + c] + m[12 + c]. It carries the moving set onto the reference. */
 typedef struct RotxMatrix {
