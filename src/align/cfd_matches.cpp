@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "align/assignment_fit.h"
 #include "align/match_modes.h"
 #include "align/matcher.h"
 #include "align/molecule_setup.h"
@@ -65,7 +66,6 @@ int matchCfdCenters(Pharm* pharm, int nRows, const CfdCenter* rows, int mode, in
 
 CORVIN_EXPORT int getCfdMatches(Pharm* pharm, int nRows, const CfdCenter* rows, int mode, int checkCollisions,
                                 int mirror, int* nMatches, char* errbuf) {
-  // Survivors of the filters are not fitted yet: assignment fitting plugs in as the fit stage here.
   return corvin::matchCfdCenters(pharm, nRows, rows, mode, checkCollisions, mirror, nMatches, errbuf,
-                                 corvin::FitStage{});
+                                 corvin::FitStage{corvin::fitAssignment});
 }

@@ -266,7 +266,9 @@ TEST(MoleculeSetup, RefusedMolecules) {
     EXPECT_EQ(getCfdMatches(p.get(), static_cast<int>(c.molecule.size()), c.molecule.data(), c.mode, 0, 0, &n, errbuf),
               c.rc);
     EXPECT_EQ(std::string(errbuf), c.message);
-    EXPECT_EQ(n, 0);
+    // A matching that runs keeps both orders of the two acceptors 4 A apart; failures and the
+    // check-only form keep nothing.
+    EXPECT_EQ(n, c.rc == 0 && c.mode < 100 ? 2 : 0);
   }
 }
 
