@@ -392,6 +392,31 @@ TEST(FitAssignment, UnmatchedMustFitPointYieldsNoMatch) {
   EXPECT_EQ(out.text(), "    0)  0  1  2  3 >  (no matches)\n");
 }
 
+// Second parts of priority MUST_FIT count as must-match points of the full fit even when the template
+// has no MUST_FIT centre: a must-fit part left far from its partner gives no match, a matched one is kept.
+TEST(FitAssignment, MustFitSecondPartsAreMustMatchPoints) {
+  std::vector<CfdCenter> rows = {centerRow(6, 0, 0, 0, 0), centerRow(7, 1, 3, 0, 0), centerRow(8, 2, 0, 4, 0),
+                                 centerRow(9, 3, 2, 2, 2), centerRow(kHpart, 0, 0, 0, 1.2, 1, 1, 1)};
+  const std::vector<Vec3> base = {{0, 0, 0}, {3, 0, 0}, {0, 4, 0}, {2, 2, 2}};
+  for (const bool far : {true, false}) {
+    SCOPED_TRACE(far);
+    FitFixture f(rows, 3);
+    const Vec3 part = far ? Vec3{0, -4, -4} : Vec3{0, 0, 1.2};
+    f.setMolecule({{base[0], {part}}, {base[1], {}}, {base[2], {}}, {base[3], {}}});
+    f.assign({0, 1, 2, 3}, "    0)  0  1  2  3 > ");
+    CaptureOutput out;
+    ASSERT_EQ(fitAssignment(f.ph(), f.run), 0);
+    EXPECT_EQ(f.run.attempted, 1);
+    if (far) {
+      EXPECT_TRUE(f.kept().empty());
+      EXPECT_EQ(out.text(), "    0)  0  1  2  3 >  { a } (no matches)\n");
+    } else {
+      ASSERT_EQ(f.ph().bins[5].size(), 1u);
+      EXPECT_NEAR(f.ph().bins[5][0].score, 1.0, 1e-9);
+    }
+  }
+}
+
 // With prefit on, base points that cannot reach the keep window even with every part matched end the
 // pass before any part combination is fitted.
 TEST(FitAssignment, PrefitRejectsBasePointsOutsideTheWindow) {
