@@ -1,0 +1,375 @@
+/* A small host of the Corvin library, in plain C.
+
+   corvin_example [molecule.xyz [frequency ...]]
+
+   Reads a molecule in XYZ format, finds its exact and its nearest higher point group, computes the
+   ideal-gas thermochemistry at 298.15 K and 1 atm from the moments of inertia and the vibrational
+   frequencies (cm-1), and matches a bundled pharmacophore template against a bundled molecule's
+   centres. Without arguments it runs on the bundled methane and its measured fundamentals; a molecule
+   given without frequencies skips the thermochemistry (a polyatomic molecule needs its modes). */
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <corvin/corvin.h>
+
+#ifndef CORVIN_EXAMPLE_DATA
+#define CORVIN_EXAMPLE_DATA "examples/data"
+#endif
+
+enum { kMaxAtoms = 1000, kMaxFreqs = 3 * kMaxAtoms, kMaxRows = 200, kMaxLine = 512 };
+
+/* ---- Output channel: the library's text arrives in pieces; whole lines are printed with a margin. */
+
+static char pending[4096];
+static size_t pendingLength = 0;
+
+static void flushPending(void) {
+  if (pendingLength == 0) return;
+  printf("    | %.*s\n", (int)pendingLength, pending);
+  pendingLength = 0;
+}
+
+static int printLibraryText(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text == '\n') {
+      flushPending();
+    } else if (pendingLength < sizeof pending) {
+      pending[pendingLength++] = *text;
+    }
+  }
+  return 0;
+}
+
+/* ---- Elements: symbol, atomic number and standard atomic weight (amu). */
+
+typedef struct Element {
+  const char* symbol;
+  int z;
+  double mass;
+} Element;
+
+static const Element kElements[] = {
+    {"H", 1, 1.008},     {"He", 2, 4.0026},   {"Li", 3, 6.94},     {"Be", 4, 9.0122},   {"B", 5, 10.81},
+    {"C", 6, 12.011},    {"N", 7, 14.007},    {"O", 8, 15.999},    {"F", 9, 18.998},    {"Ne", 10, 20.180},
+    {"Na", 11, 22.990},  {"Mg", 12, 24.305},  {"Al", 13, 26.982},  {"Si", 14, 28.085},  {"P", 15, 30.974},
+    {"S", 16, 32.06},    {"Cl", 17, 35.45},   {"Ar", 18, 39.948},  {"K", 19, 39.098},   {"Ca", 20, 40.078},
+    {"Sc", 21, 44.956},  {"Ti", 22, 47.867},  {"V", 23, 50.942},   {"Cr", 24, 51.996},  {"Mn", 25, 54.938},
+    {"Fe", 26, 55.845},  {"Co", 27, 58.933},  {"Ni", 28, 58.693},  {"Cu", 29, 63.546},  {"Zn", 30, 65.38},
+    {"Ga", 31, 69.723},  {"Ge", 32, 72.630},  {"As", 33, 74.922},  {"Se", 34, 78.971},  {"Br", 35, 79.904},
+    {"Kr", 36, 83.798},  {"I", 53, 126.90},
+};
+
+static char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+
+/* The element named by a symbol in any case ("CL", "cl") or by its atomic number. */
+static const Element* findElement(const char* token) {
+  const int z = token[0] >= '0' && token[0] <= '9' ? atoi(token) : 0;
+  for (size_t i = 0; i < sizeof kElements / sizeof kElements[0]; ++i) {
+    const char* s = kElements[i].symbol;
+    size_t k = 0;
+    while (s[k] != '\0' && asciiLower(token[k]) == asciiLower(s[k])) ++k;
+    if ((s[k] == '\0' && token[k] == '\0') || z == kElements[i].z) return &kElements[i];
+  }
+  return NULL;
+}
+
+/* ---- Molecule input. */
+
+typedef struct Molecule {
+  int natoms;
+  int types[kMaxAtoms];     /* atomic numbers */
+  double mass[kMaxAtoms];   /* amu */
+  double xyz[3 * kMaxAtoms]; /* x, y, z per atom, angstrom */
+} Molecule;
+
+/* Reads an XYZ file: the atom count, a comment line, then one "symbol x y z" line per atom. */
+static int readXyz(const char* path, Molecule* mol) {
+  FILE* f = fopen(path, "r");
+  if (f == NULL) {
+    fprintf(stderr, "cannot open %s\n", path);
+    return 0;
+  }
+  char line[kMaxLine];
+  int ok = fgets(line, sizeof line, f) != NULL && sscanf(line, "%d", &mol->natoms) == 1 && mol->natoms >= 1 &&
+           mol->natoms <= kMaxAtoms && fgets(line, sizeof line, f) != NULL;
+  for (int i = 0; ok && i < mol->natoms; ++i) {
+    char symbol[16];
+    double* x = &mol->xyz[3 * i];
+    ok = fgets(line, sizeof line, f) != NULL && sscanf(line, "%15s %lf %lf %lf", symbol, &x[0], &x[1], &x[2]) == 4;
+    const Element* e = ok ? findElement(symbol) : NULL;
+    if (ok && e == NULL) {
+      fprintf(stderr, "%s: unknown element %s\n", path, symbol);
+      ok = 0;
+    } else if (ok) {
+      mol->types[i] = e->z;
+      mol->mass[i] = e->mass;
+    }
+  }
+  fclose(f);
+  if (!ok) fprintf(stderr, "%s: not a readable XYZ molecule (at most %d atoms)\n", path, kMaxAtoms);
+  return ok;
+}
+
+/* Reads whitespace-separated numbers, '#' starting a comment. */
+static int readNumbers(const char* path, double* values, int capacity) {
+  FILE* f = fopen(path, "r");
+  if (f == NULL) return -1;
+  int count = 0;
+  char line[kMaxLine];
+  while (fgets(line, sizeof line, f) != NULL) {
+    char* hash = strchr(line, '#');
+    if (hash != NULL) *hash = '\0';
+    for (char* tok = strtok(line, " \t\r\n"); tok != NULL && count < capacity; tok = strtok(NULL, " \t\r\n"))
+      values[count++] = atof(tok);
+  }
+  fclose(f);
+  return count;
+}
+
+/* ---- Moments of inertia: eigenvalues of the inertia tensor about the centre of mass, ascending. */
+
+static void principalMoments(const Molecule* mol, double* totalMass, double moments[3]) {
+  double m = 0.0, c[3] = {0.0, 0.0, 0.0};
+  for (int i = 0; i < mol->natoms; ++i) {
+    m += mol->mass[i];
+    for (int k = 0; k < 3; ++k) c[k] += mol->mass[i] * mol->xyz[3 * i + k];
+  }
+  for (int k = 0; k < 3; ++k) c[k] /= m;
+  double a[3][3] = {{0.0}};
+  for (int i = 0; i < mol->natoms; ++i) {
+    const double d[3] = {mol->xyz[3 * i] - c[0], mol->xyz[3 * i + 1] - c[1], mol->xyz[3 * i + 2] - c[2]};
+    const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) a[j][k] += mol->mass[i] * ((j == k ? r2 : 0.0) - d[j] * d[k]);
+  }
+  /* Eigenvalues of a symmetric 3 x 3 matrix in closed form (trigonometric solution of the cubic). */
+  const double p1 = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+  const double q = (a[0][0] + a[1][1] + a[2][2]) / 3.0;
+  double e[3];
+  if (p1 <= 1e-30 * (q * q + 1e-300)) {
+    for (int k = 0; k < 3; ++k) e[k] = a[k][k];
+  } else {
+    const double p2 = (a[0][0] - q) * (a[0][0] - q) + (a[1][1] - q) * (a[1][1] - q) +
+                      (a[2][2] - q) * (a[2][2] - q) + 2.0 * p1;
+    const double p = sqrt(p2 / 6.0);
+    double b[3][3];
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) b[j][k] = (a[j][k] - (j == k ? q : 0.0)) / p;
+    double r = (b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) - b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0])) /
+               2.0;
+    r = r < -1.0 ? -1.0 : (r > 1.0 ? 1.0 : r);
+    const double third = 2.0943951023931957; /* 2 pi / 3 */
+    const double phi = acos(r) / 3.0;
+    e[0] = q + 2.0 * p * cos(phi);
+    e[2] = q + 2.0 * p * cos(phi + third);
+    e[1] = 3.0 * q - e[0] - e[2];
+  }
+  for (int j = 0; j < 3; ++j) /* ascending order */
+    for (int k = j + 1; k < 3; ++k)
+      if (e[k] < e[j]) {
+        const double t = e[j];
+        e[j] = e[k];
+        e[k] = t;
+      }
+  for (int k = 0; k < 3; ++k) moments[k] = e[k] < 0.0 ? 0.0 : e[k];
+  *totalMass = m;
+}
+
+/* ---- Symmetry. */
+
+typedef struct Symmetry {
+  char name[4]; /* display name of the group thermochemistry uses, e.g. "Td" */
+  char code[4]; /* its code with the principal order, e.g. "TD " and 3 */
+  int order;
+} Symmetry;
+
+/* Finds the exact and the higher group; returns the one thermochemistry should use: the higher group
+   when the symmetrised coordinates lie within 0.01 angstrom rms of the exact ones, else the exact one. */
+static Symmetry findSymmetry(const Molecule* mol, double* symmetrised) {
+  char grp[4], grpA[4];
+  int nops, nuniq, ndof, nopsA, nuniqA, ndofA;
+  double rms = 0.0, dev = 0.0;
+  const int higher = symsearch_(mol->natoms, mol->types, mol->xyz, grp, &nops, &nuniq, &ndof, symmetrised, grpA,
+                                &nopsA, &nuniqA, &ndofA, &rms, &dev);
+  flushPending();
+  printf("  exact group   %-3s  operations %2d, unique atoms %d, internal degrees of freedom %d\n", grp, nops,
+         nuniq, ndof);
+  if (higher)
+    printf("  higher group  %-3s  operations %2d, unique atoms %d, internal degrees of freedom %d"
+           " (rms shift %.4f A, total %.4f A)\n",
+           grpA, nopsA, nuniqA, ndofA, rms, dev);
+  else
+    puts("  no higher group within the tolerance ladder");
+
+  /* symsearch_ names the groups without their principal order; the search in the reference style
+     gives code and order for the coordinates thermochemistry will use. */
+  const int useHigher = higher && rms < 0.01;
+  const double* coords = useHigher ? symmetrised : mol->xyz;
+  double* work = malloc(sizeof(double) * 3 * (size_t)mol->natoms);
+  double R[9], tol = 1e-4;
+  const int use1 = 1, use2 = 0;
+  Symmetry s;
+  memcpy(s.name, useHigher ? grpA : grp, 4);
+  memcpy(s.code, "C1 ", 4);
+  s.order = 1;
+  if (work != NULL) {
+    symaxs_(&mol->natoms, mol->types, coords, work, R, s.code, &s.order, &tol, &use1, &use2, 3);
+    s.code[3] = '\0';
+  }
+  free(work);
+  return s;
+}
+
+/* ---- Thermochemistry. */
+
+static void thermochemistry(const Molecule* mol, const Symmetry* sym, int nfreq, const double* freq) {
+  double mass, mom[3];
+  principalMoments(mol, &mass, mom);
+  printf("  mass %.3f amu, principal moments %.4f %.4f %.4f amu A^2, group %s (code \"%s\", order %d)\n", mass,
+         mom[0], mom[1], mom[2], sym->name, sym->code, sym->order);
+  const int linear = strncmp(sym->code, "CIV", 3) == 0 || strncmp(sym->code, "DIH", 3) == 0;
+  const int expected = mol->natoms == 1 ? 0 : 3 * mol->natoms - (linear ? 5 : 6);
+  if (nfreq != expected) printf("  note: %d frequencies for %d vibrational modes\n", nfreq, expected);
+
+  ThermoRow* table = malloc(sizeof(ThermoRow) * (size_t)(nfreq + 4));
+  double S, H, G, Cv;
+  int nLow;
+  const double T = 298.15, P = 1.0;
+  if (table == NULL || thermoc(sym->code, sym->order, nfreq, freq, mom, mass, 0.0, 0.0, 0.0, 0.0, T, P, 1.0, &S, &H,
+                               &G, &Cv, &nLow, table) != 0) {
+    puts("  thermoc: these inputs do not define the thermochemistry");
+    free(table);
+    return;
+  }
+  printf("  at %.2f K and %.0f atm:\n", T, P);
+  printf("    %-12s %12s %12s %14s %14s\n", "", "ZPE kcal/mol", "E kcal/mol", "S cal/(mol K)", "Cv cal/(mol K)");
+  const char* names[4] = {"translation", "rotation", "vibration", "total"};
+  const int rows[4] = {0, 1, nfreq + 2, nfreq + 3};
+  for (int k = 0; k < 4; ++k) {
+    const ThermoRow* r = &table[rows[k]];
+    printf("    %-12s %12.4f %12.4f %14.4f %14.4f\n", names[k], r->zpe, r->energy, r->entropy, r->heatCapacity);
+  }
+  printf("  S = %.3f cal/(mol K), Cv = %.3f cal/(mol K), H = %.4f kcal/mol, G = %.4f kcal/mol", S, Cv, H, G);
+  printf(" (%d low modes)\n", nLow);
+  free(table);
+}
+
+/* ---- Pharmacophore matching. */
+
+/* Reads centre rows "code group x y z [radius weight priority]", the code a CFD name such as
+   "HBA_center" or "HBD_CENTER|POS"; '#' starts a comment. */
+static int readCenters(const char* path, CfdCenter* rows, int capacity) {
+  FILE* f = fopen(path, "r");
+  if (f == NULL) {
+    fprintf(stderr, "cannot open %s\n", path);
+    return -1;
+  }
+  int n = 0;
+  char line[kMaxLine];
+  while (fgets(line, sizeof line, f) != NULL) {
+    char* hash = strchr(line, '#');
+    if (hash != NULL) *hash = '\0';
+    char code[64];
+    CfdCenter c = {0, 0, 0.0, 0.0, 0.0, 1.0, 1.0, 0, 0};
+    const int got = sscanf(line, "%63s %d %lf %lf %lf %lf %lf %d", code, &c.group, &c.x, &c.y, &c.z, &c.radius,
+                           &c.weight, &c.priority);
+    if (got <= 0) continue;
+    if (got < 5 || n == capacity) {
+      fprintf(stderr, "%s: unreadable row: %s\n", path, line);
+      fclose(f);
+      return -1;
+    }
+    c.code = getCFDcode(code);
+    rows[n++] = c;
+  }
+  fclose(f);
+  return n;
+}
+
+static int pharmacophoreMatch(const char* templatePath, const char* moleculePath) {
+  CfdCenter tmpl[kMaxRows], mol[kMaxRows];
+  const int nt = readCenters(templatePath, tmpl, kMaxRows);
+  const int nm = readCenters(moleculePath, mol, kMaxRows);
+  if (nt < 0 || nm < 0) return 1;
+
+  char errbuf[256];
+  Pharm* pharm = getPharm(nt, tmpl, 0, errbuf);
+  if (pharm == NULL) {
+    printf("  getPharm: %s\n", errbuf);
+    return 1;
+  }
+  int nMatches = 0;
+  const int mode = 0, checkCollisions = 0, mirror = 1;
+  const int rc = getCfdMatches(pharm, nm, mol, mode, checkCollisions, mirror, &nMatches, errbuf);
+  flushPending();
+  if (rc != 0) {
+    printf("  getCfdMatches: %d %s\n", rc, errbuf);
+    releasePharm(pharm);
+    return 1;
+  }
+  printf("  template of %d rows against %d molecule rows: %d kept matches\n", nt, nm, nMatches);
+
+  char name[180]; /* getCFDstring composes names of up to 179 characters */
+  for (int i = 0; i < nMatches && i < 5; ++i) {
+    double score, dist2, exclVol, rot[16];
+    int nMatched, isMirror, assign[kMaxRows];
+    if (getAlignRotx3(pharm, i, &score, &dist2, &nMatched, rot, assign, &exclVol, &isMirror) != 0) break;
+    printf("  #%d score %.4f  fit %.4f  matched %d  excluded volume %.3f%s\n", i + 1, score, dist2, nMatched,
+           exclVol, isMirror ? "  (mirror image)" : "");
+    /* assign[p] is the molecule group at template position p, -1 for an empty; trailing entries are -1. */
+    int last = nt - 1;
+    while (last >= 0 && assign[last] < 0) --last;
+    for (int p = 0; p <= last; ++p) {
+      if (assign[p] < 0) {
+        printf("      position %d  empty\n", p);
+        continue;
+      }
+      const char* centreName = "?";
+      for (int r = 0; r < nm; ++r)
+        if (mol[r].group == assign[p]) {
+          centreName = getCFDstring(mol[r].code, name);
+          break;
+        }
+      printf("      position %d  molecule group %d (%s)\n", p, assign[p], centreName);
+    }
+    printf("      translation %.3f %.3f %.3f\n", rot[12], rot[13], rot[14]);
+  }
+  releasePharm(pharm);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  const char* xyzPath = argc > 1 ? argv[1] : CORVIN_EXAMPLE_DATA "/methane.xyz";
+  static Molecule mol;
+  static double freq[kMaxFreqs];
+  int nfreq = 0;
+  if (argc > 2) {
+    for (int i = 2; i < argc && nfreq < kMaxFreqs; ++i) freq[nfreq++] = atof(argv[i]);
+  } else if (argc <= 1) {
+    nfreq = readNumbers(CORVIN_EXAMPLE_DATA "/methane.freq", freq, kMaxFreqs);
+  }
+
+  SetAlignOutputCB(printLibraryText);
+  if (!readXyz(xyzPath, &mol)) return 1;
+  printf("%s: %d atoms\n", xyzPath, mol.natoms);
+
+  puts("point group");
+  double* symmetrised = malloc(sizeof(double) * 3 * (size_t)mol.natoms);
+  if (symmetrised == NULL) return 1;
+  const Symmetry sym = findSymmetry(&mol, symmetrised);
+  free(symmetrised);
+
+  puts("thermochemistry");
+  if (nfreq < 0 || (nfreq == 0 && mol.natoms > 1))
+    puts("  skipped: no vibrational frequencies given");
+  else
+    thermochemistry(&mol, &sym, nfreq, freq);
+
+  puts("pharmacophore match");
+  const int rc = pharmacophoreMatch(CORVIN_EXAMPLE_DATA "/template.cfd", CORVIN_EXAMPLE_DATA "/ligand.cfd");
+  flushPending();
+  return rc;
+}
