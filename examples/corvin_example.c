@@ -245,7 +245,7 @@ static void thermochemistry(const Molecule* mol, const Symmetry* sym, int nfreq,
     return;
   }
   printf("  at %.2f K and %.0f atm:\n", T, P);
-  printf("    %-12s %12s %12s %14s %14s\n", "", "ZPE kcal/mol", "E kcal/mol", "S cal/(mol K)", "Cv cal/(mol K)");
+  printf("    %-12s %12s %12s %14s %14s\n", "", "ZPE, RT kcal", "E kcal/mol", "S cal/(mol K)", "Cv cal/(mol K)");
   const char* names[4] = {"translation", "rotation", "vibration", "total"};
   const int rows[4] = {0, 1, nfreq + 2, nfreq + 3};
   for (int k = 0; k < 4; ++k) {
@@ -327,15 +327,27 @@ static int pharmacophoreMatch(const char* templatePath, const char* moleculePath
         printf("      position %d  empty\n", p);
         continue;
       }
-      const char* centreName = "?";
-      for (int r = 0; r < nm; ++r)
-        if (mol[r].group == assign[p]) {
-          centreName = getCFDstring(mol[r].code, name);
-          break;
+      /* The group's first row, carried into the template frame by the match's transform (row-vector
+         form, applied after negating x for a mirror-image match), and the template row it lands on. */
+      int r = 0;
+      while (r < nm && mol[r].group != assign[p]) ++r;
+      if (r == nm) continue;
+      const double x = isMirror ? -mol[r].x : mol[r].x;
+      double moved[3];
+      for (int c = 0; c < 3; ++c) moved[c] = x * rot[c] + mol[r].y * rot[4 + c] + mol[r].z * rot[8 + c] + rot[12 + c];
+      int nearest = 0;
+      double best = INFINITY;
+      for (int t = 0; t < nt; ++t) {
+        const double d = hypot(hypot(moved[0] - tmpl[t].x, moved[1] - tmpl[t].y), moved[2] - tmpl[t].z);
+        if (d < best) {
+          best = d;
+          nearest = t;
         }
-      printf("      position %d  molecule group %d (%s)\n", p, assign[p], centreName);
+      }
+      printf("      position %d  molecule group %d (%s) lands %.2f A from template row %d", p, assign[p],
+             getCFDstring(mol[r].code, name), best, nearest);
+      printf(" (%s)\n", getCFDstring(tmpl[nearest].code, name));
     }
-    printf("      translation %.3f %.3f %.3f\n", rot[12], rot[13], rot[14]);
   }
   releasePharm(pharm);
   return 0;
