@@ -213,6 +213,7 @@ static Symmetry findSymmetry(const Molecule* mol, double* symmetrised) {
   const int use1 = 1, use2 = 0;
   Symmetry s;
   memcpy(s.name, useHigher ? grpA : grp, 4);
+  for (int k = 2; k > 0 && s.name[k] == ' '; --k) s.name[k] = '\0'; /* "Td " -> "Td" */
   memcpy(s.code, "C1 ", 4);
   s.order = 1;
   if (work != NULL) {
@@ -296,7 +297,8 @@ static int pharmacophoreMatch(const char* templatePath, const char* moleculePath
   if (nt < 0 || nm < 0) return 1;
 
   char errbuf[256];
-  Pharm* pharm = getPharm(nt, tmpl, 0, errbuf);
+  /* verbosity 1: the parsed template and the matching summary arrive through the output callback */
+  Pharm* pharm = getPharm(nt, tmpl, 1, errbuf);
   if (pharm == NULL) {
     printf("  getPharm: %s\n", errbuf);
     return 1;
@@ -317,8 +319,8 @@ static int pharmacophoreMatch(const char* templatePath, const char* moleculePath
     double score, dist2, exclVol, rot[16];
     int nMatched, isMirror, assign[kMaxRows];
     if (getAlignRotx3(pharm, i, &score, &dist2, &nMatched, rot, assign, &exclVol, &isMirror) != 0) break;
-    printf("  #%d score %.4f  fit %.4f  matched %d  excluded volume %.3f%s\n", i + 1, score, dist2, nMatched,
-           exclVol, isMirror ? "  (mirror image)" : "");
+    printf("  #%d score %.4f  fit %.4f  matched %d  excluded-volume clashes %g%s\n", i + 1, score, dist2,
+           nMatched, exclVol, isMirror ? "  (mirror image)" : "");
     /* assign[p] is the molecule group at template position p, -1 for an empty; trailing entries are -1. */
     int last = nt - 1;
     while (last >= 0 && assign[last] < 0) --last;
