@@ -57,13 +57,20 @@ void BM_Symsearch(benchmark::State& state) {
 }
 
 // Kinds: 0 rock-salt cube (side), 1 ring stack (rings), 2 random cloud (atoms).
-void sizes(benchmark::internal::Benchmark* b) {
+void exactSizes(benchmark::internal::Benchmark* b) {
   for (int side : {5, 9, 11, 17}) b->Args({0, side});
   for (int rings : {4, 16, 166, 834}) b->Args({1, rings});
   for (int atoms : {30, 100, 1000, 5000}) b->Args({2, atoms});
 }
 
-BENCHMARK(BM_Symtry)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Symsearch)->Apply(sizes)->Unit(benchmark::kMillisecond);
+// The ladder repeats the exact search up to 188 times with a growing tolerance.
+void ladderSizes(benchmark::internal::Benchmark* b) {
+  for (int side : {3, 5, 7}) b->Args({0, side});
+  for (int rings : {4, 16, 84}) b->Args({1, rings});
+  for (int atoms : {30, 100, 500}) b->Args({2, atoms});
+}
+
+BENCHMARK(BM_Symtry)->Apply(exactSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Symsearch)->Apply(ladderSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

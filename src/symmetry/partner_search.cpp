@@ -203,6 +203,7 @@ int PartnerIndex::firstPartner(const double* p, int type) const {
     for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
       for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
         const auto [begin, end] = cellRange(x, y, z);
+        if (begin == end || (best >= 0 && atoms_[static_cast<std::size_t>(begin)] >= best)) continue;
         for (int k = begin; k < end; ++k) {
           const int a = atoms_[static_cast<std::size_t>(k)];
           if (best >= 0 && a >= best) break;
