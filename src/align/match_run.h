@@ -45,6 +45,19 @@ struct MatchRun {
   std::vector<char> flags;            // one class per point written by alignCoords
 
   CfdMatch match;  // the match being built
+
+  // Sizes the point arrays for n points.
+  void sizePointArrays(std::size_t n) {
+    templateXyz.assign(3 * n, 0.0);
+    moleculeXyz.assign(3 * n, 0.0);
+    radii.assign(n, 0.0);
+    weights.assign(n, 0.0);
+    prefitWeights.assign(n, 1.0);
+    types.assign(n, 0);
+    backupXyz.assign(3 * n, 0.0);
+    workXyz.assign(3 * n, 0.0);
+    flags.assign(n, 0);
+  }
 };
 
 // The fit stage: takes one assignment that passed every filter (in the record's assignment and

@@ -234,16 +234,7 @@ class Enumerator {
 void prepareRun(const Pharm& p, MatchRun& run) {
   run.traceLevel = p.verbosity > 3 ? p.verbosity - 3 : 0;
   run.groupUse.assign(at(p.nSlots) + 1, 0);
-  const std::size_t n = at(std::max(p.molCenters, 0));
-  run.templateXyz.assign(3 * n, 0.0);
-  run.moleculeXyz.assign(3 * n, 0.0);
-  run.radii.assign(n, 0.0);
-  run.weights.assign(n, 0.0);
-  run.prefitWeights.assign(n, 1.0);
-  run.types.assign(n, 0);
-  run.backupXyz.assign(3 * n, 0.0);
-  run.workXyz.assign(3 * n, 0.0);
-  run.flags.assign(n, 0);
+  run.sizePointArrays(at(std::max(p.molCenters, 0)));
 }
 
 }  // namespace

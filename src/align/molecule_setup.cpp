@@ -47,7 +47,7 @@ class SetupBuilder {
   int run() {
     releaseMoleculeSetup(p_);
     p_.molCenters = nRows_;
-    if (p_.nSets == 0) return fail(kSetupNoTemplate, "No valid pharmacaphore centers\n");
+    if (p_.nSets == 0) return failWith(errbuf_, kSetupNoTemplate, "No valid pharmacaphore centers\n");
 
     p_.candCount.assign(at(p_.nSets), 0);
     p_.candidates.resize(at(p_.nSets));
@@ -58,7 +58,7 @@ class SetupBuilder {
     for (int r = 0; r < nRows_; ++r) largest = std::max(largest, rows_[r].group);
     const std::size_t slotCount = at(largest) + 1 + at(p_.nOkToMiss);
     if (!slotTableFits(slotCount))
-      return fail(kSetupException, "Group number %d too large: no memory for its slot table", largest);
+      return failWith(errbuf_, kSetupException, "Group number %d too large: no memory for its slot table", largest);
     p_.nSlots = largest;
     p_.slots.assign(slotCount, CfdGroup{});
 
@@ -76,13 +76,6 @@ class SetupBuilder {
   }
 
  private:
-  int fail(int code, const char* format, ...) __attribute__((format(printf, 3, 4))) {
-    std::va_list args;
-    va_start(args, format);
-    writeMessageV(errbuf_, format, args);
-    va_end(args);
-    return code;
-  }
 
   const char* name(std::int32_t code, char* buffer) { return getCFDstring(code, buffer); }
 
@@ -107,7 +100,7 @@ class SetupBuilder {
       RowMapEntry& map = p_.centerMap[at(r)];
       if (!p_.bulkXyz.empty()) map.bulk = p_.nBulk++;
       if (g < 0 || g > p_.nSlots)
-        return fail(kSetupBadCenters, "Bad group number (%d) for center #%d", g, r);
+        return failWith(errbuf_, kSetupBadCenters, "Bad group number (%d) for center #%d", g, r);
 
       bool fitted = false;
       for (std::int32_t t = 0; t < p_.nSets; ++t) {
@@ -124,7 +117,7 @@ class SetupBuilder {
       }
       CfdGroup& slot = p_.slots[at(g)];
       if (slot.code != 0)
-        return fail(kSetupGroupReused, "Group number %d used multiple times in CFD. (center #%d)", g, r);
+        return failWith(errbuf_, kSetupGroupReused, "Group number %d used multiple times in CFD. (center #%d)", g, r);
       slot.code = row.code;
       slot.group = g;
       slot.nParts = 0;
@@ -146,7 +139,7 @@ class SetupBuilder {
       CfdGroup& slot = p_.slots[at(g)];
       if (slot.code == 0 || slot.group < 0) continue;
       if (slot.nParts == kMaxParts)
-        return fail(kSetupNoTemplate, "Too many 2nd parts for group %d with center #%d", g, r + 1);
+        return failWith(errbuf_, kSetupNoTemplate, "Too many 2nd parts for group %d with center #%d", g, r + 1);
       ++slot.nParts;
       p_.centerMap[at(r)].slot = g;
       p_.centerMap[at(r)].part = slot.nParts;

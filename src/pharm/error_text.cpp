@@ -21,4 +21,12 @@ void writeMessage(char* errbuf, const char* format, ...) {
   va_end(args);
 }
 
+int failWith(char* errbuf, int code, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  writeMessageV(errbuf, format, args);
+  va_end(args);
+  return code;
+}
+
 }  // namespace corvin

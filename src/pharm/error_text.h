@@ -15,4 +15,7 @@ void clearMessage(char* errbuf);
 void writeMessage(char* errbuf, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void writeMessageV(char* errbuf, const char* format, std::va_list args) __attribute__((format(printf, 2, 0)));
 
+// writeMessage, then returns code: `return failWith(errbuf, 7, "...", ...);`
+int failWith(char* errbuf, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
 }  // namespace corvin

@@ -72,7 +72,7 @@ class TemplateParser {
     try {
       tallies_.reserve(static_cast<std::size_t>(n_));
     } catch (const std::bad_alloc&) {
-      return fail(kParseNoMemory, "memory error (1)");
+      return failWith(errbuf_, kParseNoMemory, "memory error (1)");
     }
 
     int rc = tallyRows();
@@ -94,15 +94,8 @@ class TemplateParser {
   }
 
  private:
-  int fail(int code, const char* format, ...) __attribute__((format(printf, 3, 4))) {
-    std::va_list args;
-    va_start(args, format);
-    writeMessageV(errbuf_, format, args);
-    va_end(args);
-    return code;
-  }
 
-  int noCenters() { return fail(kParseNoCenters, "%s", kNoCentersMessage); }
+  int noCenters() { return failWith(errbuf_, kParseNoCenters, "%s", kNoCentersMessage); }
 
   const char* codeName(std::int32_t code) { return getCFDstring(code, name_); }
 
@@ -126,9 +119,9 @@ class TemplateParser {
         continue;
       }
       if (!(std::isfinite(c.radius) && c.radius > 0.0))
-        return fail(kParseBadGeometry, "Bad radius (%g) for center #%d", c.radius, r);
+        return failWith(errbuf_, kParseBadGeometry, "Bad radius (%g) for center #%d", c.radius, r);
       if (!(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z)))
-        return fail(kParseBadGeometry, "Bad position for center #%d", r);
+        return failWith(errbuf_, kParseBadGeometry, "Bad position for center #%d", r);
 
       if (kind == RowKind::ExcludedVolume) {
         if (p_.exclXyz.empty()) {
@@ -143,7 +136,7 @@ class TemplateParser {
       if (kind == RowKind::SecondPart) continue;
 
       // A negative group would read as the free mark of a position while centres are placed.
-      if (c.group < 0) return fail(kParseBadGroup, "Bad group number (%d) for center #%d", c.group, r);
+      if (c.group < 0) return failWith(errbuf_, kParseBadGroup, "Bad group number (%d) for center #%d", c.group, r);
       ++mainCenters;
       std::int32_t s = setOfCode(c.code);
       if (s < 0) {
@@ -200,12 +193,12 @@ class TemplateParser {
       if (classify(c) != RowKind::MainCenter) continue;
       const std::int32_t s = setOfCode(c.code);
       if (s < 0)
-        return fail(kParseInconsistent, "Illogical condition: cannot find group-set for center %d (%s)", r + 1,
+        return failWith(errbuf_, kParseInconsistent, "Illogical condition: cannot find group-set for center %d (%s)", r + 1,
                     codeName(c.code));
       std::int32_t k = p_.setFirst[at(s)];
       while (k <= p_.setLast[at(s)] && p_.centers[at(k)].group >= 0) ++k;
       if (k > p_.setLast[at(s)])
-        return fail(kParseNoPlace, "Illogical condition: too many centers for group %s, center %d",
+        return failWith(errbuf_, kParseNoPlace, "Illogical condition: too many centers for group %s, center %d",
                     codeName(c.code), r + 1);
       TemplateCenter& t = p_.centers[at(k)];
       t.code = c.code;
@@ -252,10 +245,10 @@ class TemplateParser {
         }
       }
       if (owner == nullptr)
-        return fail(kParseNoPlace, "Part 1 of 2 part %s group not found. center #%d group %d", codeName(c.code),
+        return failWith(errbuf_, kParseNoPlace, "Part 1 of 2 part %s group not found. center #%d group %d", codeName(c.code),
                     r + 1, c.group);
       if (owner->nParts >= kMaxParts)
-        return fail(kParseTooManyParts, "Too many parts for group %d, with center %d", c.group, r + 1);
+        return failWith(errbuf_, kParseTooManyParts, "Too many parts for group %d, with center %d", c.group, r + 1);
       if (owner->nParts == 0) ++p_.nOwners;
       const std::size_t k = at(owner->nParts++);
       owner->partXyz[k] = {c.x, c.y, c.z};
@@ -263,7 +256,7 @@ class TemplateParser {
       owner->partRow[k] = r;
       owner->partWeight[k] = c.weight;
       if (k > 0 && c.priority != owner->partPriority)
-        return fail(kParseInconsistent,
+        return failWith(errbuf_, kParseInconsistent,
                     " All empties in a group must have the same priority.  Group %d (center=%d), %s does not",
                     c.group, r + 1, codeName(c.code));
       owner->partPriority = c.priority;
@@ -289,7 +282,7 @@ class TemplateParser {
     p_.ownerPartStart.push_back(p_.nPartsTotal);
     const auto found = static_cast<std::int32_t>(p_.ownerCenter.size());
     if (found != p_.nOwners)
-      return fail(kParseNoPlace, "Illogical condition: miscounted multicenter groups. %d vs. %d", found, p_.nOwners);
+      return failWith(errbuf_, kParseNoPlace, "Illogical condition: miscounted multicenter groups. %d vs. %d", found, p_.nOwners);
     p_.partDigits.assign(at(p_.nPartsTotal), 0);
     return kParseOk;
   }

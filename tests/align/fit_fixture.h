@@ -65,16 +65,7 @@ struct FitFixture {
     }
     p.bulkXyzMoved.assign(p.bulkXyz.size(), 0.0);
 
-    const std::size_t n = static_cast<std::size_t>(rows);
-    run.templateXyz.assign(3 * n, 0.0);
-    run.moleculeXyz.assign(3 * n, 0.0);
-    run.radii.assign(n, 0.0);
-    run.weights.assign(n, 0.0);
-    run.prefitWeights.assign(n, 1.0);
-    run.types.assign(n, 0);
-    run.backupXyz.assign(3 * n, 0.0);
-    run.workXyz.assign(3 * n, 0.0);
-    run.flags.assign(n, 0);
+    run.sizePointArrays(static_cast<std::size_t>(rows));
     run.fitMode = 3;
   }
 

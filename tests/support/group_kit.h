@@ -17,6 +17,9 @@ using colmajor::Mat3;
 using colmajor::multiply;
 using colmajor::Vec3;
 
+inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr Vec3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
+
 // Turn by angle about axis (any length); reflection through the plane normal to normal (any length).
 Mat3 rotation(Vec3 axis, double angle);
 Mat3 reflection(Vec3 normal);

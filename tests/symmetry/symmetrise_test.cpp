@@ -17,8 +17,6 @@ namespace {
 using namespace test;
 using namespace test::groupkit;
 
-constexpr double kPi = 3.14159265358979323846;
-const Vec3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
 struct Symmetric {
   std::vector<Mat3> ops;
