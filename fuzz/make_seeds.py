@@ -186,6 +186,38 @@ def pharm_template():
     write('pharm_template', 'refused', s.real('nan').b)
 
 
+MATCH_TEMPLATE = [
+    (0x80000001, 0, (0, 0, 0), 1.0, 1.0, 1),
+    (0x80000002, 0, (0, 0, 1.8), 0.8, 0.5, 0),
+    (0x80000010, 1, (4.1, 0, 0), 1.0, 1.0, 0),
+    (0x8000FF00, 2, (2.0, 3.5, 0), 1.5, 1.0, 2),
+    (0x80040000, 3, (-2.5, 2.0, 1.0), 1.2, 1.0, 4),
+]
+MODES = [0, 1, 2, 3, 4, 5, 50, 99, 100, 101, 103, 104, 199, -1, -100]
+
+
+def pharm_match():
+    # The molecule carries the template's centres turned a quarter about z and shifted, plus a decoy.
+    molecule = [(c, g, (-y + 0.5, x - 0.25, z + 0.1)) for c, g, (x, y, z), *_ in MATCH_TEMPLATE]
+    molecule.append((0x80000100, 4, (8.0, 8.0, 8.0)))
+    for verbosity in (0, 2):
+        for m in (0, 1, 3, 4, 104):
+            for collisions, mirror in ((0, 0), (1, 1)):
+                s = Seed().pick(0 if verbosity else 1, 0)
+                if verbosity:
+                    s.pick(verbosity, 1)
+                s.pick(len(MATCH_TEMPLATE), 1)
+                for t in MATCH_TEMPLATE:
+                    row(s, *t)
+                s.pick(2, 1)  # two calls with the same mode: the second reuses the setup
+                for call in range(2):
+                    s.pick(len(molecule), 0).pick(0, 0)
+                    for code, group, xyz in molecule:
+                        row(s, code, group, xyz)
+                    s.pick(MODES.index(m), 0).pick(collisions, 0).pick(mirror, 0).pick(1, 0).pick(1, 0)
+                write('pharm_match', 'v%d-mode%d-c%dm%d' % (verbosity, m, collisions, mirror), s.b)
+
+
 def alignment():
     pts = [(0, 0, 0), (1.5, 0, 0), (0, 1.2, 0.3), (0.4, -0.7, 1.1), (2.0, 1.0, -0.5)]
     moved = [(y + 0.3, -x - 0.2, z + 0.1) for x, y, z in pts]  # a quarter turn and a shift
@@ -239,6 +271,6 @@ def print_entries():
 
 
 if __name__ == '__main__':
-    for make in (symmetry_search, symmetry_arrays, thermoc, pharm_template, alignment, cfd_vocabulary,
+    for make in (pharm_match, symmetry_search, symmetry_arrays, thermoc, pharm_template, alignment, cfd_vocabulary,
                  print_entries):
         make()
