@@ -24,7 +24,9 @@ constexpr Mat3 kHalfTurnZ = diagonal(-1, -1, 1);
 // The change of frame one pass decides, or nothing.
 bool choosePass(int natoms, const int* types, const double* xyz, double tol, Mat3& b) {
   int nx = 0, ny = 0, nz = 0;
-  std::int64_t positive = 0, negative = 0;
+  // Sums of squared types: exact in a double for any realistic types, and no overflow for the
+  // caller's largest ints (three squares of 2^31 leave the int64 range).
+  double positive = 0.0, negative = 0.0;
   for (int i = 0; i < natoms; ++i) {
     const std::int64_t type = types[i];
     if (type <= 1) continue;  // hydrogen, dummies and negative types do not count
@@ -34,7 +36,7 @@ bool choosePass(int natoms, const int* types, const double* xyz, double tol, Mat
     ny += inY;
     nz += inZ;
     if (inY && std::fabs(x) > tol) {
-      const std::int64_t weight = inZ ? type : type * type;
+      const double weight = inZ ? static_cast<double>(type) : static_cast<double>(type * type);
       if (x > 0)
         positive += weight;
       else if (x < 0)
