@@ -119,6 +119,24 @@ def symmetry_search():
         write('symmetry_search', 'symaxs-' + name, s.b)
 
 
+def orbitals():
+    for name in ('water', 'ammonia', 'methane', 'ethylene', 'bf3', 'co2'):
+        atoms = MOLECULES[name]
+        for labels in (0, 1):
+            for kinds in ((0, 4), (1, 2), (3,)):  # s + Cartesian d; p + sp; spherical d
+                s = molecule(Seed().pick(labels, 0), atoms, 6).pick(0, 0).pick(len(kinds), 0)
+                for k in kinds:
+                    s.pick(k, 0).pick(1, 1)
+                s.pick(1, 0)  # the same shells on every atom
+                if labels == 0:
+                    s.pick(1, 0).pick(1, 0)
+                    s.raw(bytes([1]) * 400)  # identity-like coefficients
+                else:
+                    s.pick(1 if 3 in kinds else 0, 0).integer(2, 0).pick(7, 0)
+                write('orbitals', '%s-%s-%s' % (name, 'labels' if labels == 0 else 'adapted',
+                                                '-'.join(map(str, kinds))), s.b)
+
+
 def symmetry_arrays():
     for name in ('water', 'ammonia', 'methane', 'hostile'):
         atoms = MOLECULES[name]
@@ -271,6 +289,6 @@ def print_entries():
 
 
 if __name__ == '__main__':
-    for make in (pharm_match, symmetry_search, symmetry_arrays, thermoc, pharm_template, alignment, cfd_vocabulary,
+    for make in (orbitals, pharm_match, symmetry_search, symmetry_arrays, thermoc, pharm_template, alignment, cfd_vocabulary,
                  print_entries):
         make()
