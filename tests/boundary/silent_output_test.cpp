@@ -90,6 +90,24 @@ void sweepTemplates() {
       releasePharm(p);
     }
   }
+  // Matching against the valid template at its loudest, with every mode and refused calls.
+  Pharm* loud = getPharm(static_cast<int>(templates[0].size()), templates[0].data(), 5, errbuf);
+  std::vector<CfdCenter> molecule = templates[0];
+  for (CfdCenter& c : molecule) c.x += 0.3;
+  molecule.push_back(row(hbd, 3, 2.0));
+  int kept = 0;
+  for (int mode : {0, 1, 2, 3, 4, 99, 100, 104, -1})
+    for (int flags : {0, 1}) {
+      getCfdMatches(loud, static_cast<int>(molecule.size()), molecule.data(), mode, flags, flags, &kept, errbuf);
+      getCfdMatches(loud, 2, molecule.data(), mode, flags, flags, &kept, errbuf);
+    }
+  molecule[1].x = kNaN;
+  molecule[2].group = -4;
+  getCfdMatches(loud, static_cast<int>(molecule.size()), molecule.data(), 1, 1, 1, &kept, errbuf);
+  getCfdMatches(loud, 0, molecule.data(), 1, 0, 0, &kept, errbuf);
+  getCfdMatches(loud, 3, nullptr, 1, 0, 0, nullptr, errbuf);
+  getCfdMatches(nullptr, 3, molecule.data(), 1, 0, 0, &kept, errbuf);
+  releasePharm(loud);
   for (int n : {0, -1, INT_MIN}) getPharm(n, templates[0].data(), 5, errbuf);
   getPharm(3, nullptr, 5, errbuf);
   getPharm(1, templates[1].data(), 5, nullptr);
@@ -284,6 +302,27 @@ void sweepSymmetryTables() {
   }
 }
 
+// Symmetry-adapted functions refused for bad counts, tables and shells (each prints its error
+// through the channel).
+void sweepAdaptedFunctions() {
+  std::vector<int> shlperm(48 * 4, 1), ishfirst = {1, 2, 5, 6}, ishkind = {1, 3, 1, 6};
+  std::vector<double> ptrans(9 * 48, 0.0), dtrans(36 * 48, 0.0), chartab(24 * 48, 1.0), coef(12 * 12);
+  std::vector<int> symcnt(24), symdim(24);
+  char labels[36], symlab[72];
+  std::memset(labels, 'A', sizeof labels);
+  for (int k = 0; k < 48; ++k)
+    for (int d = 0; d < 3; ++d) ptrans[9 * k + 4 * d] = 1.0;
+  for (int nops : {0, 1, 2, 49})
+    for (int nirr : {0, 1, 13})
+      for (int nbf : {0, 11, 12}) {
+        const int ispher = 0, nshell = 4, lmax = 2, nrow = nirr, icplx = 0;
+        int nsym = 0;
+        symorb_(&ispher, &nshell, &nbf, &lmax, &nops, shlperm.data(), ptrans.data(), dtrans.data(), ishfirst.data(),
+                ishkind.data(), chartab.data(), &nirr, &nrow, &icplx, labels, &nsym, symcnt.data(), symdim.data(),
+                symlab, coef.data(), 3, 3);
+      }
+}
+
 // ---- thermochemistry
 void sweepThermo() {
   const double freq[3] = {1595.0, kNaN, -200.0}, mom[3] = {0.6, 1.2, 1.8};
@@ -319,6 +358,7 @@ int runSweepInChild(const char* path) {
     sweepAlignment();
     sweepSymmetryDrivers();
     sweepSymmetryTables();
+    sweepAdaptedFunctions();
     sweepThermo();
     std::fflush(stdout);
     std::fflush(stderr);
