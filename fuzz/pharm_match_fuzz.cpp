@@ -22,6 +22,31 @@ bool documentedCode(int code) {
   return code == 0 || code == 7 || code == 8 || code == 9 || code == 10 || code == 12 || code == -1;
 }
 
+// Reads kept matches 0 to K - 1 (each must be there) and the indices around them; the assignment is a
+// heap block of exactly one int per template row.
+void readMatches(const Pharm* pharm, int kept, int nTemplate, bool full) {
+  const auto assign = std::make_unique<int[]>(nTemplate);
+  const auto rot = std::make_unique<double[]>(16);
+  for (int idx : {-1, 0, 1, kept - 1, kept, kept + 1, INT32_MAX, INT32_MIN}) {
+    double score = -7.0, dist2 = 0.0, exclVol = 0.0;
+    int nMatched = -7, mirror = -7;
+    const int code = full ? getAlignRotx3(pharm, idx, &score, &dist2, &nMatched, rot.get(), assign.get(), &exclVol,
+                                          &mirror)
+                          : getAlignRotx(pharm, idx, &score, &dist2, &nMatched, rot.get(), assign.get());
+    FUZZ_CHECK(code == 0 || code == 1);
+    if (idx >= 0 && idx < kept) FUZZ_CHECK(code == 0);
+    if (idx < 0) FUZZ_CHECK(code == 1);
+    if (code == 0) {
+      FUZZ_CHECK(!(score < 0.0) && !(score > 1.0));
+      if (full) FUZZ_CHECK(mirror == 0 || mirror == 1);
+      for (int p = 0; p < nTemplate; ++p) FUZZ_CHECK(assign[p] >= -1);
+    }
+  }
+  FUZZ_CHECK(getAlignRotx3(pharm, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
+             (kept > 0 ? 0 : getAlignRotx(pharm, 0, nullptr, nullptr, nullptr, nullptr, nullptr)));
+  FUZZ_CHECK(getAlignRotx3(nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -61,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(corvin::fuzz::terminatedWithin(errbuf.get(), 256));
     FUZZ_CHECK((code == 0) == (errbuf[0] == '\0'));
     FUZZ_CHECK(kept >= 0);
+    if (code == 0) readMatches(pharm, kept, nTemplate, in.pick(0, 1) == 0);
     if (in.pick(0, 3) == 0) FUZZ_CHECK(modPharmRads(pharm, in.real()) == 0);
   }
   FUZZ_CHECK(getCfdMatches(nullptr, 1, templateRows.data(), 0, 0, 0, nullptr, errbuf.get()) == 7);

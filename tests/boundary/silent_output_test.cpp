@@ -107,6 +107,13 @@ void sweepTemplates() {
   getCfdMatches(loud, 0, molecule.data(), 1, 0, 0, &kept, errbuf);
   getCfdMatches(loud, 3, nullptr, 1, 0, 0, nullptr, errbuf);
   getCfdMatches(nullptr, 3, molecule.data(), 1, 0, 0, &kept, errbuf);
+  double score, dist2, exclVol, rot[16];
+  int nMatched, assign[4], mirror;
+  for (int idx : {-1, 0, 1, 1000, INT_MAX}) {
+    getAlignRotx3(loud, idx, &score, &dist2, &nMatched, rot, assign, &exclVol, &mirror);
+    getAlignRotx(loud, idx, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  getAlignRotx3(nullptr, 0, &score, &dist2, &nMatched, rot, assign, &exclVol, &mirror);
   releasePharm(loud);
   for (int n : {0, -1, INT_MIN}) getPharm(n, templates[0].data(), 5, errbuf);
   getPharm(3, nullptr, 5, errbuf);
