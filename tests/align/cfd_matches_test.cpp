@@ -15,6 +15,8 @@
 namespace corvin {
 namespace {
 
+using namespace test::cfd;
+
 using test::centerRow;
 using test::FitRecorder;
 using test::makePharm;
@@ -23,21 +25,7 @@ using test::runMatch;
 using Rows = std::vector<CfdCenter>;
 using Groups = std::vector<std::vector<int>>;
 
-constexpr int kHBA = cfdBits(0x80000001u);        // HBA_center
-constexpr int kLonePair = cfdBits(0x80000002u);   // HBA_lp, a second part
-constexpr int kHBDCenter = cfdBits(0x80000010u);  // HBD_CENTER
-constexpr int kHBD = cfdBits(0x80000020u);
-constexpr int kHBCenter = cfdBits(0x80000011u);   // HB_center
-constexpr int kPosHBAcceptor = cfdBits(0x80040001u);
-constexpr int kArom = cfdBits(0x80010000u);
-constexpr int kPos = cfdBits(0x80040000u);
-constexpr int kNeg = cfdBits(0x80080000u);
-constexpr int kHphobe = cfdBits(0x8000FF00u);
-constexpr int kHphobeGeneral = cfdBits(0x80000100u);
-constexpr int kExcl = cfdBits(0xC0000000u);
-constexpr int kUnusedFlag = cfdBits(0x80000000u);
 constexpr int kCarbon = 6, kNitrogen = 7;
-constexpr int kMustFit = 1, kNearFit = 2, kOkToMiss = 4;
 
 // n template centres of n different codes 3 A apart, the first nMust of them MUST_FIT; the same
 // rows serve as the molecule, which then has one assignment.

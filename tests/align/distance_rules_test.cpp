@@ -14,12 +14,12 @@
 namespace corvin {
 namespace {
 
+using namespace test::cfd;
+
 using test::centerRow;
 using test::makePharm;
 using test::PharmPtr;
 
-constexpr int kHBA = cfdBits(0x80000001u);
-constexpr int kMustFit = 1, kNearFit = 2, kOkToMiss = 4;
 
 struct Point {
   double x, y, z;

@@ -13,6 +13,8 @@
 namespace corvin {
 namespace {
 
+using namespace test::cfd;
+
 using test::centerRow;
 using test::FitRecorder;
 using test::makePharm;
@@ -22,15 +24,6 @@ using test::runMatch;
 using Rows = std::vector<CfdCenter>;
 using Groups = std::vector<std::vector<int>>;
 
-constexpr int kHBA = cfdBits(0x80000001u);         // HBA_center
-constexpr int kHBDCenter = cfdBits(0x80000010u);   // HBD_CENTER
-constexpr int kHBCenter = cfdBits(0x80000011u);    // HB_center: acceptor or donor
-constexpr int kPosHBAcceptor = cfdBits(0x80040001u);
-constexpr int kPos = cfdBits(0x80040000u);
-constexpr int kArom = cfdBits(0x80010000u);
-constexpr int kHphobe = cfdBits(0x8000FF00u);
-constexpr int kHphobeGeneral = cfdBits(0x80000100u);
-constexpr int kMustFit = 1, kNearFit = 2, kOkToMiss = 4;
 constexpr int kMode1 = 1, kMode3 = 3, kMode4 = 4, kManyLevels = 7;
 
 // Lines of the captured text that report a rejected assignment.

@@ -13,13 +13,11 @@
 namespace corvin {
 namespace {
 
+using namespace test::cfd;
+
 using test::centerRow;
 using test::makePharm;
 
-constexpr int kHBA = cfdBits(0x80000001u);
-constexpr int kLonePair = cfdBits(0x80000002u);
-constexpr int kHphobe = cfdBits(0x8000FF00u);
-constexpr int kExcl = cfdBits(0xC0000000u);
 
 // Acceptor with two lone pairs, three hydrophobes with a gap, an excluded volume.
 std::vector<CfdCenter> fullTemplate() {

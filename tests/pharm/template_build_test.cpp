@@ -21,18 +21,11 @@
 namespace corvin {
 namespace {
 
+using namespace test::cfd;
+
 using test::centerRow;
 using test::makePharm;
 
-constexpr int kHBA = cfdBits(0x80000001u);     // HBA_center
-constexpr int kLonePair = cfdBits(0x80000002u);  // HBA_lp, a second part
-constexpr int kHBD = cfdBits(0x80000020u);
-constexpr int kHphobe = cfdBits(0x8000FF00u);
-constexpr int kHphobeGeneral = cfdBits(0x80000100u);
-constexpr int kArom = cfdBits(0x80010000u);
-constexpr int kPos = cfdBits(0x80040000u);
-constexpr int kExcl = cfdBits(0xC0000000u);
-constexpr int kMustFit = 1, kNearFit = 2, kOkToMiss = 4, kIgnore = 5;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

@@ -9,6 +9,25 @@
 
 namespace corvin::test {
 
+// CFD codes by their bits (as the host writes them) and the priorities of template centres.
+namespace cfd {
+constexpr int bits(unsigned value) { return static_cast<int>(value); }
+constexpr int kUnusedFlag = bits(0x80000000u);
+constexpr int kHBA = bits(0x80000001u);            // HBA_center
+constexpr int kLonePair = bits(0x80000002u);       // HBA_lp, a second part
+constexpr int kHBDCenter = bits(0x80000010u);      // HBD_CENTER
+constexpr int kHBCenter = bits(0x80000011u);       // HB_center: acceptor or donor
+constexpr int kHBD = bits(0x80000020u);
+constexpr int kHphobeGeneral = bits(0x80000100u);
+constexpr int kHphobe = bits(0x8000FF00u);
+constexpr int kArom = bits(0x80010000u);
+constexpr int kPos = bits(0x80040000u);
+constexpr int kPosHBAcceptor = bits(0x80040001u);
+constexpr int kNeg = bits(0x80080000u);
+constexpr int kExcl = bits(0xC0000000u);
+constexpr int kMustFit = 1, kNearFit = 2, kOkToMiss = 4, kIgnore = 5;
+}  // namespace cfd
+
 // A centre row; radius, weight and priority default to 1.0, 1.0 and NEAR_FIT (2).
 CfdCenter centerRow(int code, int group, double x, double y, double z, double radius = 1.0,
                     double weight = 1.0, int priority = 2);
