@@ -9,6 +9,7 @@
 
 #include "corvin/symmetry.h"
 #include "support/capture.h"
+#include "support/group_kit.h"
 #include "support/molecules.h"
 
 namespace corvin {
@@ -256,6 +257,51 @@ TEST(SymmetrySearch, NoisyMoleculesClimbToAHigherGroup) {
     }
   }
   EXPECT_GE(climbed, 10);
+}
+
+// A pyritohedral cluster whose first atom lies on a three-fold axis is found as "TH " with n 3,
+// whose operations are not built: it falls back to S6.
+TEST(SymmetrySearch, PyritohedralGroupDefaultsToS6) {
+  using namespace test::groupkit;
+  const auto th = closure({rotation(kZ, kPi), rotation({1, 1, 1}, 2 * kPi / 3), inversion()});
+  ASSERT_EQ(th.size(), 24u);
+  const auto cluster = orbitMolecule(th, {{6, {1.5, 1.5, 1.5}}, {1, {2.0, 0.7, 0.3}}});
+  CaptureOutput capture;
+  const Exact e = symtry({"pyritohedral cluster", cluster.xyz, cluster.types, "", 1});
+  EXPECT_EQ(std::string(e.grp, 3), "S2N");
+  EXPECT_EQ(e.norder, 3);
+  EXPECT_EQ(e.nops, 6);
+  EXPECT_LT(worstImageError(e, cluster.size()), 1e-6);
+  EXPECT_EQ(capture.pieces(), (std::vector<std::string>{"  Problems finding ", "TH\n", "  ...Defaulting to ", "S2N\n"}));
+}
+
+// A chiral octahedral cluster: a general orbit of the 24 rotations plus atoms on the four-fold axes.
+TEST(SymmetrySearch, RotationGroupKeepsItsRotationsAfterTheRemovalReport) {
+  using namespace test::groupkit;
+  const auto rotations = closure({rotation(kZ, kPi / 2), rotation({1, 1, 1}, 2 * kPi / 3)});
+  ASSERT_EQ(rotations.size(), 24u);
+  const auto cluster = orbitMolecule(rotations, {{6, {2.0, 0, 0}}, {1, {2.3, 0.9, 0.4}}});
+  CaptureOutput capture;
+  const Exact e = symtry({"chiral octahedral cluster", cluster.xyz, cluster.types, "", 1});
+  EXPECT_EQ(std::string(e.grp, 3), "O  ");
+  EXPECT_EQ(e.nops, 24);
+  EXPECT_LT(worstImageError(e, cluster.size()), 1e-6);
+  for (int k = 0; k < e.nops; ++k) {
+    const double* m = e.symops.data() + 9 * k;
+    const double det = m[0] * (m[4] * m[8] - m[7] * m[5]) - m[3] * (m[1] * m[8] - m[7] * m[2]) +
+                       m[6] * (m[1] * m[5] - m[4] * m[2]);
+    EXPECT_NEAR(det, 1.0, 1e-9) << k;  // rotations only
+  }
+  // The list for "O  " holds improper candidates too; every one of them leaves atoms without partners.
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], " System has approximate symmetry Group: O ");
+  const std::string head = " Problems determining equivalent atoms.  Removing ", tail = " operations. ";
+  ASSERT_GT(lines[1].size(), head.size() + tail.size());
+  EXPECT_EQ(lines[1].substr(0, head.size()), head);
+  EXPECT_EQ(lines[1].substr(lines[1].size() - tail.size()), tail);
+  const int removed = std::stoi(lines[1].substr(head.size()));
+  EXPECT_GT(removed, 0);
 }
 
 }  // namespace
