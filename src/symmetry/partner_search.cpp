@@ -21,6 +21,13 @@ bool agrees(const double* p, const double* y) {
   return fuzeq_(&p[0], &y[0]) && fuzeq_(&p[1], &y[1]) && fuzeq_(&p[2], &y[2]);
 }
 
+// floor(x) for |x| below 2^62 without a library call (the baseline instruction set has no rounding
+// instruction); the same value as std::floor there.
+double floorOf(double x) {
+  const auto t = static_cast<double>(static_cast<std::int64_t>(x));
+  return t > x ? t - 1.0 : t;
+}
+
 bool finite3(const double* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 std::uint64_t cellHash(std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -84,7 +91,9 @@ void PartnerIndex::build() {
   // Cells at least as wide as the widest window (images of the atoms under orthogonal operations
   // stay within sqrt(3) of the largest coordinate), and not much narrower than the typical spacing
   // of the atoms, so that a query usually looks into a single cell.
-  const double spacing = 0.5 * largest / std::cbrt(static_cast<double>(n_));
+  // (The atoms fill a box of side 2 largest; half their mean spacing keeps the dense grid at about
+  // 8 n cells.)
+  const double spacing = largest / std::cbrt(static_cast<double>(n_));
   cell_ = std::max(window(1.7320508075688772 * largest), spacing);
   if (!(cell_ > 0.0) || !std::isfinite(cell_) || largest / cell_ > kMaxCellCoordinate) return;
   // Atoms and queries are both binned by multiplying with the inverse: monotonic, so an atom inside
@@ -106,7 +115,7 @@ void PartnerIndex::build() {
     }
     Entry e{{0, 0, 0}, i};
     for (int k = 0; k < 3; ++k) {
-      e.c[k] = static_cast<std::int64_t>(std::floor(v[k] * inverseCell_));
+      e.c[k] = static_cast<std::int64_t>(floorOf(v[k] * inverseCell_));
       if (entries.empty() || e.c[k] < lo_[k]) lo_[k] = e.c[k];
       if (entries.empty() || e.c[k] > hi[k]) hi[k] = e.c[k];
     }
@@ -154,7 +163,7 @@ void PartnerIndex::build() {
   indexed_ = true;
 }
 
-std::pair<int, int> PartnerIndex::cellRange(std::int64_t x, std::int64_t y, std::int64_t z) const {
+inline std::pair<int, int> PartnerIndex::cellRange(std::int64_t x, std::int64_t y, std::int64_t z) const {
   if (!start_.empty()) {
     x -= lo_[0];
     y -= lo_[1];
@@ -172,7 +181,7 @@ std::pair<int, int> PartnerIndex::cellRange(std::int64_t x, std::int64_t y, std:
 
 // fuzeq_ on the three components, with symtol as it was when the index was built (the same
 // expression, so the same answers).
-bool PartnerIndex::agrees(const double* p, int atom) const {
+inline bool PartnerIndex::agrees(const double* p, int atom) const {
   const double* y = xyz_ + 3 * atom;
   for (int c = 0; c < 3; ++c) {
     if (!(std::fabs(p[c] - y[c]) <= (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol_ * 0.5)) return false;
@@ -185,10 +194,12 @@ int PartnerIndex::firstPartner(const double* p, int type) const {
   std::int64_t lo[3], hi[3];
   for (int c = 0; c < 3; ++c) {
     const double w = window(p[c]);
-    const double a = std::floor((p[c] - w) * inverseCell_), b = std::floor((p[c] + w) * inverseCell_);
-    if (!(b - a <= 2.0) || std::fabs(a) > kMaxCellCoordinate || std::fabs(b) > kMaxCellCoordinate) {
+    const double from = (p[c] - w) * inverseCell_, to = (p[c] + w) * inverseCell_;
+    if (!(std::fabs(from) <= kMaxCellCoordinate && std::fabs(to) <= kMaxCellCoordinate)) {
       return firstPartnerByScan(n_, types_, xyz_, p, type);
     }
+    const double a = floorOf(from), b = floorOf(to);
+    if (!(b - a <= 2.0)) return firstPartnerByScan(n_, types_, xyz_, p, type);
     lo[c] = static_cast<std::int64_t>(a);
     hi[c] = static_cast<std::int64_t>(b);
   }
