@@ -83,17 +83,25 @@ double PartnerIndex::window(double c) const {
 
 void PartnerIndex::build() {
   double largest = 0.0;
+  double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+  bool any = false;
   for (int i = 0; i < n_; ++i) {
     const double* x = xyz_ + 3 * i;
     if (!finite3(x)) continue;
-    largest = std::max({largest, std::fabs(x[0]), std::fabs(x[1]), std::fabs(x[2])});
+    for (int k = 0; k < 3; ++k) {
+      largest = std::max(largest, std::fabs(x[k]));
+      low[k] = any ? std::min(low[k], x[k]) : x[k];
+      high[k] = any ? std::max(high[k], x[k]) : x[k];
+    }
+    any = true;
   }
   // Cells at least as wide as the widest window (images of the atoms under orthogonal operations
-  // stay within sqrt(3) of the largest coordinate), and not much narrower than the typical spacing
-  // of the atoms, so that a query usually looks into a single cell.
-  // (The atoms fill a box of side 2 largest; half their mean spacing keeps the dense grid at about
-  // 8 n cells.)
-  const double spacing = largest / std::cbrt(static_cast<double>(n_));
+  // stay within sqrt(3) of the largest coordinate), and about half the mean spacing of the atoms in
+  // their bounding box, so that a query usually looks into a single cell holding at most an atom or
+  // two, and the dense grid has about 8 n cells.
+  double volume = 1.0;
+  for (int k = 0; k < 3; ++k) volume *= std::max(high[k] - low[k], 1e-3 * (largest + 1.0));
+  const double spacing = 0.5 * std::cbrt(volume / static_cast<double>(n_));
   cell_ = std::max(window(1.7320508075688772 * largest), spacing);
   if (!(cell_ > 0.0) || !std::isfinite(cell_) || largest / cell_ > kMaxCellCoordinate) return;
   // Atoms and queries are both binned by multiplying with the inverse: monotonic, so an atom inside
