@@ -92,14 +92,14 @@ bool shouldRestore(const char* grp, int norder, int nops, const double* r, const
   }
   const double t = kFlipTolerance;
   if (sameGroup(grp, group::CS)) {
-    const bool zeros = fuzzyEquals(r[3], 0.0, t) & fuzzyEquals(r[1], 0.0, t) & fuzzyEquals(r[7], 0.0, t) &
+    const bool zeros = fuzzyEquals(r[3], 0.0, t) && fuzzyEquals(r[1], 0.0, t) && fuzzyEquals(r[7], 0.0, t) &&
                        fuzzyEquals(r[5], 0.0, t);
     const bool unit = fuzzyEquals(r[4], 1.0, t) || fuzzyEquals(r[4], -1.0, t);
     if (zeros && unit) return true;
   }
   if (sameGroup(grp, group::CNV)) {
-    const bool flip = fuzzyEquals(r[0], -1.0, t) & fuzzyEquals(r[4], -1.0, t) & fuzzyEquals(r[8], 1.0, t) &
-                      fuzzyEquals(r[3], 0.0, t) & fuzzyEquals(r[6], 0.0, t) & fuzzyEquals(r[7], 0.0, t);
+    const bool flip = fuzzyEquals(r[0], -1.0, t) && fuzzyEquals(r[4], -1.0, t) && fuzzyEquals(r[8], 1.0, t) &&
+                      fuzzyEquals(r[3], 0.0, t) && fuzzyEquals(r[6], 0.0, t) && fuzzyEquals(r[7], 0.0, t);
     if (flip) return true;
   }
   if (sameGroup(grp, group::S2N) && norder == 2) {
