@@ -21,23 +21,38 @@ using Vec = std::array<double, 3>;
 // index kept in a cache serves from the first atom.
 constexpr int kScannedBeforeIndex = 8;
 
+// Kinds of element, for the answers a cache remembers.
+constexpr int kAxis = 1, kInversion = 2, kImproper = 3, kMirror = 4;
+
 // For atoms b = 1..n in order: the image of b must lie on some atom of b's type. Stops at the first
 // atom without a partner.
 template <class Image>
-int everyImageHasPartner(int n, const int* types, const double* xyz, PartnerCache* cache, Image image) {
-  const int scanned = cache != nullptr ? 0 : (n < kScannedBeforeIndex ? n : kScannedBeforeIndex);
+int imagesHavePartners(int n, const int* types, const double* xyz, const PartnerIndex& index, int first,
+                       Image image) {
+  for (int b = first; b < n; ++b) {
+    const Vec x = image(xyz + 3 * b);
+    if (index.firstPartner(x.data(), types[b]) < 0) return kTestFalse;
+  }
+  return kTestTrue;
+}
+
+template <class Image>
+int everyImageHasPartner(int n, const int* types, const double* xyz, PartnerCache* cache,
+                         const PartnerCache::Element& element, Image image) {
+  if (cache != nullptr) {
+    const PartnerIndex& index = cache->indexFor(n, types, xyz);
+    if (const auto known = cache->recall(element)) return *known;
+    const int answer = imagesHavePartners(n, types, xyz, index, 0, image);
+    cache->remember(element, answer);
+    return answer;
+  }
+  const int scanned = n < kScannedBeforeIndex ? n : kScannedBeforeIndex;
   for (int b = 0; b < scanned; ++b) {
     const Vec x = image(xyz + 3 * b);
     if (firstPartnerByScan(n, types, xyz, x.data(), types[b]) < 0) return kTestFalse;
   }
   if (scanned == n) return kTestTrue;
-  std::optional<PartnerIndex> local;
-  const PartnerIndex& index = cache != nullptr ? cache->indexFor(n, types, xyz) : local.emplace(n, types, xyz);
-  for (int b = scanned; b < n; ++b) {
-    const Vec x = image(xyz + 3 * b);
-    if (index.firstPartner(x.data(), types[b]) < 0) return kTestFalse;
-  }
-  return kTestTrue;
+  return imagesHavePartners(n, types, xyz, PartnerIndex(n, types, xyz), scanned, image);
 }
 
 // r x for a 3 x 3 column-major r.
@@ -60,11 +75,12 @@ int tstcn_(const int* order, const double* axis, const int* n, const int* types,
   const double angle = kTwoPi / *order;
   std::array<double, 9> r;
   grotmat_(r.data(), &angle, axis);
-  return everyImageHasPartner(*n, types, xyz, cache, [&](const double* x) { return turned(r, x); });
+  return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kAxis, *order, axis),
+                              [&](const double* x) { return turned(r, x); });
 }
 
 int tstinv_(const int* n, const int* types, const double* xyz, PartnerCache* cache) {
-  return everyImageHasPartner(*n, types, xyz, cache,
+  return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kInversion, 0, nullptr),
                               [](const double* x) { return Vec{-x[0], -x[1], -x[2]}; });
 }
 
@@ -73,14 +89,15 @@ int tstsn_(const int* half, const double* axis, const int* n, const int* types, 
   const double angle = kPi / *half;
   std::array<double, 9> r;
   grotmat_(r.data(), &angle, axis);
-  return everyImageHasPartner(*n, types, xyz, cache, [&](const double* x) {
+  return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kImproper, *half, axis),
+                              [&](const double* x) {
     const Vec y = turned(r, x);
     return reflected(axis, y.data());
   });
 }
 
 int tstsig_(const double* normal, const int* n, const int* types, const double* xyz, PartnerCache* cache) {
-  return everyImageHasPartner(*n, types, xyz, cache,
+  return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kMirror, 0, normal),
                               [&](const double* x) { return reflected(normal, x); });
 }
 

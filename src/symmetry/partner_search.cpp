@@ -48,31 +48,66 @@ int firstPartnerByScan(int n, const int* types, const double* xyz, const double*
 
 PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
     : n_(n), types_(types), xyz_(xyz), tol_(symtol) {
-  if (n_ < kMinIndexedAtoms || !(tol_ >= 0.0) || !(tol_ < 1.0)) return;
-  windowScale_ = tol_ / (2.0 - tol_) * (1.0 + 1e-9);
+  if (n_ <= 0) return;
   try {
     xyzCopy_.assign(xyz, xyz + 3 * static_cast<std::size_t>(n));
     typesCopy_.assign(types, types + n);
-    xyz_ = xyzCopy_.data();
-    types_ = typesCopy_.data();
+  } catch (const std::bad_alloc&) {
+    xyzCopy_.clear();
+    typesCopy_.clear();
+    return;  // no copy: every query scans the caller's arrays, and the index is never reused
+  }
+  xyz_ = xyzCopy_.data();
+  types_ = typesCopy_.data();
+  if (n_ < kMinIndexedAtoms || !(tol_ >= 0.0) || !(tol_ < 1.0)) return;
+  windowScale_ = tol_ / (2.0 - tol_) * (1.0 + 1e-9);
+  try {
     build();
   } catch (const std::bad_alloc&) {
     indexed_ = false;
-    xyz_ = xyz;
-    types_ = types;
   }
 }
 
 bool PartnerIndex::builtFor(int n, const int* types, const double* xyz) const {
   if (n != n_ || !(symtol == tol_)) return false;
-  if (!indexed_) return xyz == xyz_ && types == types_;
+  if (n_ <= 0) return true;
+  if (xyzCopy_.empty()) return false;
   return std::memcmp(xyz, xyz_, sizeof(double) * 3 * static_cast<std::size_t>(n)) == 0 &&
          std::memcmp(types, types_, sizeof(int) * static_cast<std::size_t>(n)) == 0;
 }
 
 const PartnerIndex& PartnerCache::indexFor(int n, const int* types, const double* xyz) {
-  if (!index_ || !index_->builtFor(n, types, xyz)) index_.emplace(n, types, xyz);
+  if (!index_ || !index_->builtFor(n, types, xyz)) {
+    answers_.clear();
+    index_.emplace(n, types, xyz);
+  }
   return *index_;
+}
+
+PartnerCache::Element PartnerCache::element(int kind, int order, const double* direction) {
+  Element e{kind, order, {0, 0, 0}};
+  if (direction != nullptr) std::memcpy(e.direction, direction, sizeof e.direction);
+  return e;
+}
+
+std::size_t PartnerCache::ElementHash::operator()(const Element& e) const {
+  std::uint64_t h = static_cast<std::uint64_t>(e.kind) * 31 + static_cast<std::uint64_t>(e.order);
+  for (std::uint64_t d : e.direction) h = (h ^ d) * 0x100000001B3ULL + (h >> 29);
+  return static_cast<std::size_t>(h);
+}
+
+std::optional<int> PartnerCache::recall(const Element& e) const {
+  const auto it = answers_.find(e);
+  if (it == answers_.end()) return std::nullopt;
+  return it->second;
+}
+
+void PartnerCache::remember(const Element& e, int answer) {
+  try {
+    answers_.emplace(e, answer);
+  } catch (const std::bad_alloc&) {
+    // Without memory the answer is simply asked for again next time.
+  }
 }
 
 double PartnerIndex::window(double c) const {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,13 +63,36 @@ class PartnerIndex {
 };
 
 // The last index built, handed out again while the atoms and symtol are unchanged (compared with
-// the copy the index keeps), so a run of element tests on the same coordinates builds it once.
+// the copy the index keeps), so a run of element tests on the same coordinates builds it once. It
+// also remembers the answers of the element tests asked on those atoms: a test asked again with the
+// very same element (bit for bit) has the same answer.
 class PartnerCache {
  public:
+  // An element test: its kind, its order and its axis or normal (zero for the inversion).
+  struct Element {
+    int kind;
+    int order;
+    std::uint64_t direction[3];
+    bool operator==(const Element& o) const {
+      return kind == o.kind && order == o.order && direction[0] == o.direction[0] &&
+             direction[1] == o.direction[1] && direction[2] == o.direction[2];
+    }
+  };
+  static Element element(int kind, int order, const double* direction);
+
+  // The index for these atoms under the current symtol; forgets the remembered answers when it
+  // has to be rebuilt.
   const PartnerIndex& indexFor(int n, const int* types, const double* xyz);
+  // The remembered answer of the element on the atoms of the last indexFor, if any.
+  std::optional<int> recall(const Element& e) const;
+  void remember(const Element& e, int answer);
 
  private:
+  struct ElementHash {
+    std::size_t operator()(const Element& e) const;
+  };
   std::optional<PartnerIndex> index_;
+  std::unordered_map<Element, int, ElementHash> answers_;
 };
 
 }  // namespace corvin

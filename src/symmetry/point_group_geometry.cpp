@@ -43,21 +43,21 @@ std::array<double, 9> rotation(double angle, const Vec3& u) {
   return M;
 }
 
-Vec3 apply(const std::array<double, 9>& M, const Vec3& v) {
+Vec3 applyMatrix(const std::array<double, 9>& M, const Vec3& v) {
   Vec3 out{};
   for (int a = 0; a < 3; ++a) out[a] = M[a] * v[0] + M[a + 3] * v[1] + M[a + 6] * v[2];
   return out;
 }
 
-Vec3 turned(const Vec3& v, double angle, const Vec3& u) { return apply(rotation(angle, u), v); }
+Vec3 turned(const Vec3& v, double angle, const Vec3& u) { return applyMatrix(rotation(angle, u), v); }
 
 void turnAll(Search& s, const std::array<double, 9>& M) {
   for (int i = 0; i < s.natoms; ++i) {
-    const Vec3 x = apply(M, atomPosition(s, i));
+    const Vec3 x = applyMatrix(M, atomPosition(s, i));
     std::memcpy(s.work + 3 * static_cast<std::size_t>(i), x.data(), sizeof x);
   }
   for (int k = 0; k < 3; ++k) {
-    Vec3 t = apply(M, tableAxis(s, k));
+    Vec3 t = applyMatrix(M, tableAxis(s, k));
     normalise(t);
     setTableAxis(s, k, t);
   }

@@ -85,7 +85,7 @@ void oddOrderTurn(Search& s) {
   const int before = onPlanes(first, s.callerTol);
   for (int j = 1; j < m; ++j) {
     const auto M = rotation(j * (kTwoPi / m), kZ);
-    if (onPlanes(apply(M, first), s.callerTol) > before) {
+    if (onPlanes(applyMatrix(M, first), s.callerTol) > before) {
       turnAll(s, M);
       return;
     }

@@ -49,7 +49,7 @@ Vec3 unitCross(const Vec3& a, const Vec3& b);
 Vec3 turned(const Vec3& v, double angle, const Vec3& u);
 // The rotation matrix for angle about u (column-major).
 std::array<double, 9> rotation(double angle, const Vec3& u);
-Vec3 apply(const std::array<double, 9>& M, const Vec3& v);
+Vec3 applyMatrix(const std::array<double, 9>& M, const Vec3& v);
 // Turns every atom, the table axes (normalised) and R by M; R := M R.
 void turnAll(Search& s, const std::array<double, 9>& M);
 bool isAxis(const Search& s, int order, const Vec3& axis);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/symtol.h"
+#include "symmetry/element_tests.h"
 
 namespace corvin {
 namespace {
@@ -105,6 +106,33 @@ TEST(PartnerSearch, CacheFollowsTheAtomsAndTheTolerance) {
   xyz[3 * 42] = 3.0;
   EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), -1);
   EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 8), 42);
+}
+
+// Element tests asked through a cache give the answers of the uncached tests, also when the atoms
+// change in place between two questions about the very same element.
+TEST(PartnerSearch, RememberedAnswersFollowTheAtoms) {
+  test::ScopedSymtol scoped(1e-4);
+  const double z[3] = {0, 0, 1};
+  const int two = 2;
+  for (int n : {4, 200}) {  // below and above the size that gets a grid
+    std::vector<double> xyz;
+    std::vector<int> types(static_cast<std::size_t>(n), 6);
+    for (int i = 0; i < n / 2; ++i) {
+      const double x = 1.0 + 0.37 * i, y = 0.5 - 0.11 * i, h = 0.21 * i;
+      xyz.insert(xyz.end(), {x, y, h, -x, -y, h});  // pairs related by the half turn about z
+    }
+    PartnerCache cache;
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), 1) << n;
+    EXPECT_EQ(tstinv_(&n, types.data(), xyz.data(), &cache), tstinv_(&n, types.data(), xyz.data())) << n;
+    xyz[0] += 0.01;  // the first pair is no longer related
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), 0) << n;
+    xyz[0] -= 0.01;
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), 1) << n;
+    symtol = 0.0;  // exact equality: the products of the turn no longer match to the last bit
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), tstcn_(&two, z, &n, types.data(), xyz.data()))
+        << n;
+    symtol = 1e-4;
+  }
 }
 
 }  // namespace
