@@ -40,8 +40,20 @@ void prepare(const char* src, int len, int minKeep, char (&text)[kWorkSize]) {
 
 enum class Arg { Real, Integer };
 
+// Skips a run of digits; false when their value exceeds the longest text the channel keeps (the C
+// library would build the whole field, gigabytes for a precision of 10 digits, before the cut).
+bool skipFieldSize(const char*& p) {
+  long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > kOutputMaxText) return false;
+  }
+  return true;
+}
+
 // True when text holds exactly one conversion and it consumes an argument of the given kind:
-// flags, a width and a precision in digits, then one of the conversions below ("%%" is literal).
+// flags, a width and a precision in digits (each at most 2046), then one of the conversions below
+// ("%%" is literal).
 bool isSingleConversionFormat(const char* text, Arg kind) {
   int conversions = 0;
   for (const char* p = text; *p != '\0'; ++p) {
@@ -49,10 +61,10 @@ bool isSingleConversionFormat(const char* text, Arg kind) {
     ++p;
     if (*p == '%') continue;
     while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
+    if (!skipFieldSize(p)) return false;
     if (*p == '.') {
       ++p;
-      while (*p >= '0' && *p <= '9') ++p;
+      if (!skipFieldSize(p)) return false;
     }
     if (kind == Arg::Real && *p == 'l') ++p;
     if (*p == '\0') return false;

@@ -10,7 +10,8 @@ int prtline_(const char* text, int len);
 // The text as it stands, trailing blanks kept.
 int prtstr_(const char* text, int len);
 // The text as a format for one double (or one int); trailing blanks trimmed down to 1 character.
-// A text that is not a format with exactly one matching conversion is printed literally.
+// A text that is not a format with exactly one matching conversion (width and precision at most
+// 2046) is printed literally.
 int prtreal_(const char* format, const double* value, int len);
 int prtint_(const char* format, const int* value, int len);
 

@@ -82,10 +82,22 @@ TEST(PrintEntries, FormatsThatDoNotConsumeExactlyOneValueArePrintedLiterally) {
   prtreal_("%*f", &x, 3);
   prtreal_("%Lf", &x, 3);
   prtreal_("50%", &x, 3);
-  const std::vector<std::string> expected = {"%d and %d", "%s", "%n", "no conversion",
-                                             "%d", "%*f", "%Lf", "50%"};
+  // A field wider than the channel keeps (2046 characters) would make the C library build it whole:
+  // gigabytes for a ten-digit precision.
+  prtreal_("%.1222222222f", &x, 13);
+  prtint_("%2047d", &n, 6);
+  const std::vector<std::string> expected = {"%d and %d", "%s", "%n", "no conversion", "%d",
+                                             "%*f",       "%Lf", "50%", "%.1222222222f", "%2047d"};
   EXPECT_EQ(capture.pieces(), expected);
   EXPECT_EQ(n, 5);
+}
+
+TEST(PrintEntries, FieldsUpToTheChannelLimitAreFormatted) {
+  CaptureOutput capture;
+  const int n = 5;
+  prtint_("%2046d", &n, 6);
+  ASSERT_EQ(capture.pieces().size(), 1u);
+  EXPECT_EQ(capture.pieces()[0], std::string(2045, ' ') + "5");
 }
 
 TEST(PrintEntries, LongTextsAreCutAt131Characters) {
