@@ -47,7 +47,10 @@ void alignRecords(FuzzInput& in) {
     c.weight = in.real();
     for (double v : c.xyz1) usual = usual && ordinary(v);
     for (double v : c.xyz2) usual = usual && ordinary(v);
-    usual = usual && ordinary(c.rad) && ordinary(c.weight) && (c.rad <= 0.0 || c.rad >= 1e-3);
+    // Radii and weights of 0 or less take defaults; positive ones far below any real size make the
+    // weight sum's reciprocal overflow (the score is the objective times 1 / W), so they are not usual.
+    usual = usual && ordinary(c.rad) && ordinary(c.weight) && (c.rad <= 0.0 || c.rad >= 1e-3) &&
+            (c.weight <= 0.0 || c.weight >= 1e-6);
   }
   const auto records = exactCopy(centers);
   double score = -7.0, score2 = -7.0;
