@@ -12,8 +12,10 @@ class OperationList {
                 double* symops)
       : nop_(nop), natoms_(natoms), types_(types), xyz_(xyz), atmperm_(atmperm), symops_(symops) {}
 
-  // Registers m with chkatm_.
-  void add(const opmat::Mat3& m) const { chkatm_(nop_, m.data(), natoms_, types_, xyz_, atmperm_, symops_); }
+  // Registers m as chkatm_ does, reusing one partner index for the whole list.
+  void add(const opmat::Mat3& m) const {
+    registerOperation(nop_, m.data(), natoms_, types_, xyz_, atmperm_, symops_, &partners_);
+  }
 
   // Registers m and drops it again when it carries the atoms exactly like an earlier operation.
   void addUnique(const opmat::Mat3& m) const {
@@ -41,6 +43,7 @@ class OperationList {
   const double* xyz_;
   int* atmperm_;
   double* symops_;
+  mutable PartnerCache partners_;
 };
 
 }  // namespace corvin

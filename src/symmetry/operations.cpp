@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "export.h"
 #include "symmetry/conventions.h"
 #include "symmetry/partner_search.h"
 
-CORVIN_EXPORT void chkatm_(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
-                           int* atmperm, double* symops) {
-  using corvin::kMaxOps;
+namespace corvin {
+
+void registerOperation(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
+                       int* atmperm, double* symops, PartnerCache* cache) {
   if (*nop < 0 || *nop >= kMaxOps) return;
   const int k = *nop;  // 0-based place of the new operation
   *nop = k + 1;
@@ -19,7 +21,8 @@ CORVIN_EXPORT void chkatm_(int* nop, const double* M, const int* natoms, const i
   std::copy(M, M + 9, m.begin());  // M may be a place of symops itself
 
   const int n = *natoms;
-  const corvin::PartnerIndex partners(n, types, xyz);
+  std::optional<PartnerIndex> local;
+  const PartnerIndex& partners = cache != nullptr ? cache->indexFor(n, types, xyz) : local.emplace(n, types, xyz);
   for (int i = 0; i < n; ++i) {
     const double* x = xyz + 3 * i;
     double to[3];
@@ -27,6 +30,13 @@ CORVIN_EXPORT void chkatm_(int* nop, const double* M, const int* natoms, const i
     atmperm[k + kMaxOps * i] = partners.firstPartner(to, types[i]) + 1;
   }
   std::copy(m.begin(), m.end(), symops + 9 * k);
+}
+
+}  // namespace corvin
+
+CORVIN_EXPORT void chkatm_(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
+                           int* atmperm, double* symops) {
+  corvin::registerOperation(nop, M, natoms, types, xyz, atmperm, symops, nullptr);
 }
 
 namespace corvin {

@@ -9,12 +9,18 @@
 #pragma once
 
 #include "corvin/symmetry.h"           // chkatm_, tetra_
+#include "symmetry/partner_search.h"
 #include "symmetry/operation_table.h"  // kMaxOps
 
 namespace corvin {
 
 // Operations tetra_ registers before its duplicate tests drop any.
 inline constexpr int kTetrahedralCandidates = 29;
+
+// chkatm_ with a partner index kept in cache across the registrations of one list (rebuilt when the
+// atoms change); cache may be NULL.
+void registerOperation(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
+                       int* atmperm, double* symops, PartnerCache* cache);
 
 // Largest number of operations genops_ registers for the group code grp (three characters) with
 // principal order n, counting members that a duplicate test may drop later.
