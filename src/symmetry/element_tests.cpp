@@ -31,7 +31,7 @@ int imagesHavePartners(int n, const int* types, const double* xyz, const Partner
                        Image image) {
   for (int b = first; b < n; ++b) {
     const Vec x = image(xyz + 3 * b);
-    if (index.firstPartner(x.data(), types[b]) < 0) return kTestFalse;
+    if (!index.hasPartner(x.data(), types[b])) return kTestFalse;
   }
   return kTestTrue;
 }

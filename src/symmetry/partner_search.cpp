@@ -232,7 +232,11 @@ inline bool PartnerIndex::agrees(const double* p, int atom) const {
   return true;
 }
 
-int PartnerIndex::firstPartner(const double* p, int type) const {
+int PartnerIndex::firstPartner(const double* p, int type) const { return find(p, type, false); }
+
+bool PartnerIndex::hasPartner(const double* p, int type) const { return find(p, type, true) >= 0; }
+
+int PartnerIndex::find(const double* p, int type, bool anyWill) const {
   if (!indexed_ || !finite3(p)) return firstPartnerByScan(n_, types_, xyz_, p, type);
   std::int64_t lo[3], hi[3];
   for (int c = 0; c < 3; ++c) {
@@ -249,6 +253,7 @@ int PartnerIndex::firstPartner(const double* p, int type) const {
   int best = -1;
   for (int a : irregular_) {
     if (types_[a] == type && agrees(p, a)) {
+      if (anyWill) return a;
       best = a;
       break;
     }
@@ -262,6 +267,7 @@ int PartnerIndex::firstPartner(const double* p, int type) const {
           const int a = atoms_[static_cast<std::size_t>(k)];
           if (best >= 0 && a >= best) break;
           if (types_[a] == type && agrees(p, a)) {
+            if (anyWill) return a;
             best = a;
             break;
           }

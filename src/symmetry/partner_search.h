@@ -26,6 +26,8 @@ class PartnerIndex {
   PartnerIndex(int n, const int* types, const double* xyz);
 
   int firstPartner(const double* p, int type) const;
+  // Whether any atom agrees (the element tests need no more): stops at the first one found.
+  bool hasPartner(const double* p, int type) const;
   // True when the index was built for these atoms under the current symtol.
   bool builtFor(int n, const int* types, const double* xyz) const;
 
@@ -36,6 +38,8 @@ class PartnerIndex {
   };
 
   void build();
+  // The lowest agreeing atom, or with anyWill the first one met; -1 when none agrees.
+  int find(const double* p, int type, bool anyWill) const;
   // The atoms of one cell as a range of atoms_ (empty when the cell holds none).
   std::pair<int, int> cellRange(std::int64_t x, std::int64_t y, std::int64_t z) const;
   bool agrees(const double* p, int atom) const;

@@ -76,8 +76,9 @@ TEST(PartnerSearch, IndexAnswersExactlyAsTheScan) {
           break;
       }
       const int type = 1 + static_cast<int>(rng() % 3);
-      ASSERT_EQ(index.firstPartner(p, type), firstPartnerByScan(n, types.data(), xyz.data(), p, type))
-          << "trial " << trial << " query " << q << " tol " << tol;
+      const int expected = firstPartnerByScan(n, types.data(), xyz.data(), p, type);
+      ASSERT_EQ(index.firstPartner(p, type), expected) << "trial " << trial << " query " << q << " tol " << tol;
+      ASSERT_EQ(index.hasPartner(p, type), expected >= 0) << "trial " << trial << " query " << q << " tol " << tol;
       if (tol > 0 && tol < 1) ++indexedQueries;
     }
   }
