@@ -68,6 +68,8 @@ PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
   }
 }
 
+bool PartnerIndex::sameSetting(int n) const { return n == n_ && symtol == tol_; }
+
 bool PartnerIndex::builtFor(int n, const int* types, const double* xyz) const {
   if (n != n_ || !(symtol == tol_)) return false;
   if (n_ <= 0) return true;
@@ -77,10 +79,17 @@ bool PartnerIndex::builtFor(int n, const int* types, const double* xyz) const {
 }
 
 const PartnerIndex& PartnerCache::indexFor(int n, const int* types, const double* xyz) {
+  const bool trusted = ownerReportsChanges_ && unchangedSinceCheck_ && index_ && xyz == checkedXyz_ &&
+                       types == checkedTypes_ && index_->sameSetting(n);
+  if (trusted) return *index_;
   if (!index_ || !index_->builtFor(n, types, xyz)) {
     answers_.clear();
     index_.emplace(n, types, xyz);
   }
+  // Trusted from now on only if the index holds a copy that the next full check could compare with.
+  unchangedSinceCheck_ = index_->builtFor(n, types, xyz);
+  checkedXyz_ = xyz;
+  checkedTypes_ = types;
   return *index_;
 }
 

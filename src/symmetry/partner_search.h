@@ -30,6 +30,8 @@ class PartnerIndex {
   bool hasPartner(const double* p, int type) const;
   // True when the index was built for these atoms under the current symtol.
   bool builtFor(int n, const int* types, const double* xyz) const;
+  // True when it was built for n atoms under the current symtol (the atoms not compared).
+  bool sameSetting(int n) const;
 
  private:
   struct Cell {
@@ -72,6 +74,13 @@ class PartnerIndex {
 // very same element (bit for bit) has the same answer.
 class PartnerCache {
  public:
+  PartnerCache() = default;
+  // A cache whose owner calls atomsChanged() whenever it writes the atoms: while it has not, the same
+  // arrays under the same symtol are trusted without comparing them with the copy.
+  struct OwnerReportsChanges {};
+  explicit PartnerCache(OwnerReportsChanges) : ownerReportsChanges_(true) {}
+  void atomsChanged() { unchangedSinceCheck_ = false; }
+
   // An element test: its kind, its order and its axis or normal (zero for the inversion).
   struct Element {
     int kind;
@@ -97,6 +106,10 @@ class PartnerCache {
   };
   std::optional<PartnerIndex> index_;
   std::unordered_map<Element, int, ElementHash> answers_;
+  bool ownerReportsChanges_ = false;
+  bool unchangedSinceCheck_ = false;
+  const double* checkedXyz_ = nullptr;
+  const int* checkedTypes_ = nullptr;
 };
 
 }  // namespace corvin

@@ -36,6 +36,7 @@ Tail tail(Search& s) {
 void search(Search& s) {
   Vec3 centroid{};
   center_(&s.natoms, s.types, s.work, centroid.data());
+  s.partners.atomsChanged();
   prinaxs_(&s.natoms, s.types, s.work, s.principal.data(), &s.shape);
   s.table = s.principal;
   s.a1 = tableAxis(s, 0);

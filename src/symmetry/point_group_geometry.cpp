@@ -52,6 +52,7 @@ Vec3 applyMatrix(const std::array<double, 9>& M, const Vec3& v) {
 Vec3 turned(const Vec3& v, double angle, const Vec3& u) { return applyMatrix(rotation(angle, u), v); }
 
 void turnAll(Search& s, const std::array<double, 9>& M) {
+  s.partners.atomsChanged();
   for (int i = 0; i < s.natoms; ++i) {
     const Vec3 x = applyMatrix(M, atomPosition(s, i));
     std::memcpy(s.work + 3 * static_cast<std::size_t>(i), x.data(), sizeof x);

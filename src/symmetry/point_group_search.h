@@ -34,7 +34,9 @@ struct Search {
   int pass = 0;                       // passes through the naming tail
   char code[3] = {'C', '1', ' '};     // group code being built
   int n = 1;                          // principal order set by the tail
-  mutable PartnerCache partners;      // partner index of the element tests on work
+  // Partner index and remembered answers of the element tests on work; every write to work reports
+  // itself with partners.atomsChanged().
+  mutable PartnerCache partners{PartnerCache::OwnerReportsChanges{}};
 };
 
 // --- geometry on the working coordinates (point_group_geometry.cpp) ---

@@ -136,5 +136,24 @@ TEST(PartnerSearch, RememberedAnswersFollowTheAtoms) {
   }
 }
 
+// A cache whose owner reports its writes compares the atoms again after each report, and only then.
+TEST(PartnerSearch, OwnerReportedChangesAreCheckedAgain) {
+  test::ScopedSymtol scoped(1e-4);
+  std::vector<double> xyz;
+  std::vector<int> types(100, 6);
+  for (int i = 0; i < 100; ++i) xyz.insert(xyz.end(), {1.5 * (i % 5), 1.5 * (i / 5 % 5), 1.5 * (i / 25)});
+  PartnerCache cache{PartnerCache::OwnerReportsChanges{}};
+  const double target[3] = {3.0, 4.5, 1.5};
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), 42);
+  xyz[3 * 42] = 3.2;
+  cache.atomsChanged();
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), -1);
+  symtol = 0.2;  // a new tolerance is noticed without a report
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6),
+            firstPartnerByScan(100, types.data(), xyz.data(), target, 6));
+  const std::vector<double> other = xyz;  // other arrays are compared, not trusted
+  EXPECT_TRUE(cache.indexFor(100, types.data(), other.data()).builtFor(100, types.data(), other.data()));
+}
+
 }  // namespace
 }  // namespace corvin
