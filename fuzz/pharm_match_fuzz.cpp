@@ -49,11 +49,6 @@ void readMatches(const Pharm* pharm, int kept, int nTemplate, bool full) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  corvin::fuzz::installSink();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 2048) return 0;
   FuzzInput in(data, size);

@@ -9,11 +9,6 @@
 #include "harness.h"
 #include "output/print_entries.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  corvin::fuzz::installSink();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 600) return 0;
   corvin::fuzz::FuzzInput in(data, size);

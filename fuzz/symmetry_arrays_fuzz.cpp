@@ -137,11 +137,6 @@ void primitives(FuzzInput& in, const Molecule& m) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  corvin::fuzz::installSink();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 2048) return 0;
   FuzzInput in(data, size);

@@ -41,11 +41,6 @@ struct Table {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  corvin::fuzz::installSink();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1024) return 0;
   corvin::fuzz::FuzzInput in(data, size);
