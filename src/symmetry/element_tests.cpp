@@ -1,6 +1,8 @@
 #include "symmetry/element_tests.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 #include "symmetry/conventions.h"
@@ -20,9 +22,13 @@ using Vec = std::array<double, 3>;
 // elements fail on one of the first atoms, and then the index would cost more than it saves. An
 // index kept in a cache serves from the first atom.
 constexpr int kScannedBeforeIndex = 8;
+// Atoms checked before the certificates of a cache are consulted, for the same reason.
+constexpr int kCheckedBeforeCertificates = 8;
 
 // Kinds of element, for the answers a cache remembers.
 constexpr int kAxis = 1, kInversion = 2, kImproper = 3, kMirror = 4;
+
+using Map = PartnerCache::Map;
 
 // For atoms b = 1..n in order: the image of b must lie on some atom of b's type. Stops at the first
 // atom without a partner.
@@ -36,16 +42,34 @@ int imagesHavePartners(int n, const int* types, const double* xyz, const Partner
   return kTestTrue;
 }
 
+// The test on the atoms of a cache, which remembers its answer and, when it passes, its least
+// slack; a test whose map lies within a certificate's reach passes without the remaining atoms.
+template <class Image>
+int cachedTest(int n, const int* types, const double* xyz, PartnerCache& cache,
+               const PartnerCache::Element& element, const Map& map, Image image) {
+  const PartnerIndex& index = cache.indexFor(n, types, xyz);
+  if (const auto known = cache.recall(element)) return *known;
+  double slack = std::numeric_limits<double>::infinity();
+  int answer = kTestTrue;
+  for (int b = 0; b < n; ++b) {
+    if (b == kCheckedBeforeCertificates && cache.certified(map)) break;
+    const Vec x = image(xyz + 3 * b);
+    const int partner = index.anyPartner(x.data(), types[b]);
+    if (partner < 0) {
+      answer = kTestFalse;
+      break;
+    }
+    slack = std::min(slack, index.slack(x.data(), partner));
+    if (b == n - 1) cache.certify(map, slack);
+  }
+  cache.remember(element, answer);
+  return answer;
+}
+
 template <class Image>
 int everyImageHasPartner(int n, const int* types, const double* xyz, PartnerCache* cache,
-                         const PartnerCache::Element& element, Image image) {
-  if (cache != nullptr) {
-    const PartnerIndex& index = cache->indexFor(n, types, xyz);
-    if (const auto known = cache->recall(element)) return *known;
-    const int answer = imagesHavePartners(n, types, xyz, index, 0, image);
-    cache->remember(element, answer);
-    return answer;
-  }
+                         const PartnerCache::Element& element, const Map& map, Image image) {
+  if (cache != nullptr) return cachedTest(n, types, xyz, *cache, element, map, image);
   const int scanned = n < kScannedBeforeIndex ? n : kScannedBeforeIndex;
   for (int b = 0; b < scanned; ++b) {
     const Vec x = image(xyz + 3 * b);
@@ -54,6 +78,19 @@ int everyImageHasPartner(int n, const int* types, const double* xyz, PartnerCach
   if (scanned == n) return kTestTrue;
   return imagesHavePartners(n, types, xyz, PartnerIndex(n, types, xyz), scanned, image);
 }
+
+// The matrix of x -> x - 2 (u . x) u after r (column-major).
+Map reflectedMap(const double* u, const Map& r) {
+  Map m;
+  for (int col = 0; col < 3; ++col) {
+    const double* v = r.data() + 3 * col;
+    const double d = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    for (int row = 0; row < 3; ++row) m[static_cast<std::size_t>(3 * col + row)] = v[row] - 2.0 * d * u[row];
+  }
+  return m;
+}
+
+constexpr Map kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 // r x for a 3 x 3 column-major r.
 Vec turned(const std::array<double, 9>& r, const double* x) {
@@ -75,12 +112,13 @@ int tstcn_(const int* order, const double* axis, const int* n, const int* types,
   const double angle = kTwoPi / *order;
   std::array<double, 9> r;
   grotmat_(r.data(), &angle, axis);
-  return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kAxis, *order, axis),
+  return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kAxis, *order, axis), r,
                               [&](const double* x) { return turned(r, x); });
 }
 
 int tstinv_(const int* n, const int* types, const double* xyz, PartnerCache* cache) {
-  return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kInversion, 0, nullptr),
+  constexpr Map inversion{-1, 0, 0, 0, -1, 0, 0, 0, -1};
+  return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kInversion, 0, nullptr), inversion,
                               [](const double* x) { return Vec{-x[0], -x[1], -x[2]}; });
 }
 
@@ -90,7 +128,7 @@ int tstsn_(const int* half, const double* axis, const int* n, const int* types, 
   std::array<double, 9> r;
   grotmat_(r.data(), &angle, axis);
   return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kImproper, *half, axis),
-                              [&](const double* x) {
+                              reflectedMap(axis, r), [&](const double* x) {
     const Vec y = turned(r, x);
     return reflected(axis, y.data());
   });
@@ -98,7 +136,7 @@ int tstsn_(const int* half, const double* axis, const int* n, const int* types, 
 
 int tstsig_(const double* normal, const int* n, const int* types, const double* xyz, PartnerCache* cache) {
   return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kMirror, 0, normal),
-                              [&](const double* x) { return reflected(normal, x); });
+                              reflectedMap(normal, kIdentity), [&](const double* x) { return reflected(normal, x); });
 }
 
 int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz) {

@@ -25,7 +25,7 @@ bool agrees(const double* p, const double* y) {
 // instruction); the same value as std::floor there.
 double floorOf(double x) {
   const auto t = static_cast<double>(static_cast<std::int64_t>(x));
-  return t > x ? t - 1.0 : t;
+  return t - static_cast<double>(t > x);  // no branch: the sign of x is unpredictable
 }
 
 bool finite3(const double* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
@@ -84,6 +84,7 @@ const PartnerIndex& PartnerCache::indexFor(int n, const int* types, const double
   if (trusted) return *index_;
   if (!index_ || !index_->builtFor(n, types, xyz)) {
     answers_.clear();
+    certificates_.clear();
     index_.emplace(n, types, xyz);
   }
   // Trusted from now on only if the index holds a copy that the next full check could compare with.
@@ -119,19 +120,63 @@ void PartnerCache::remember(const Element& e, int answer) {
   }
 }
 
+double PartnerIndex::slack(const double* p, int atom) const {
+  const double* y = xyz_ + 3 * atom;
+  double least = std::numeric_limits<double>::infinity();
+  for (int c = 0; c < 3; ++c) {
+    least = std::min(least, (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol_ * 0.5 - std::fabs(p[c] - y[c]));
+  }
+  return least;
+}
+
+// The images of atom x under two maps differ by at most 3 max|dA| max|x| per coordinate; a partner
+// that agreed with slack s still agrees after a move of d when s > d (1 + tol / 2) and rounding is
+// covered, the window itself widening or narrowing by d tol / 2 at most.
+bool PartnerCache::certified(const Map& map) const {
+  if (!index_ || certificates_.empty()) return false;
+  const double largest = index_->largestCoordinate(), tol = index_->tolerance();
+  if (!std::isfinite(largest)) return false;
+  double scale = 0.0;
+  for (double m : map) scale = std::max(scale, std::fabs(m));
+  const double margin = 1e-12 * (1.0 + 3.0 * largest * (1.0 + scale)) * (1.0 + tol);
+  for (const Certificate& c : certificates_) {
+    double diff = 0.0;
+    for (std::size_t k = 0; k < map.size(); ++k) diff = std::max(diff, std::fabs(map[k] - c.map[k]));
+    if (c.slack > 3.0 * diff * largest * (1.0 + tol) + margin) return true;
+  }
+  return false;
+}
+
+void PartnerCache::certify(const Map& map, double slack) {
+  if (!index_ || !(slack > 0.0)) return;
+  try {
+    certificates_.push_back(Certificate{map, slack});
+  } catch (const std::bad_alloc&) {
+    // Without memory the next such test simply runs in full.
+  }
+}
+
 double PartnerIndex::window(double c) const {
   const double a = std::fabs(c);
   // The bound with a relative margin for rounding and an absolute one for the last bits of c.
   return windowScale_ * (2.0 * a + 1.0) + (a + 1.0) * 1e-14;
 }
 
+PartnerIndex::Packed PartnerIndex::pack(int atom) const {
+  const double* v = xyz_ + 3 * atom;
+  return Packed{{v[0], v[1], v[2]}, types_[atom], atom};
+}
+
 void PartnerIndex::build() {
   double largest = 0.0;
   double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
-  bool any = false;
+  bool any = false, allFinite = true;
   for (int i = 0; i < n_; ++i) {
     const double* x = xyz_ + 3 * i;
-    if (!finite3(x)) continue;
+    if (!finite3(x)) {
+      allFinite = false;
+      continue;
+    }
     for (int k = 0; k < 3; ++k) {
       largest = std::max(largest, std::fabs(x[k]));
       low[k] = any ? std::min(low[k], x[k]) : x[k];
@@ -139,15 +184,14 @@ void PartnerIndex::build() {
     }
     any = true;
   }
-  // Cells at least as wide as the widest window (images of the atoms under orthogonal operations
-  // stay within sqrt(3) of the largest coordinate), and about half the mean spacing of the atoms in
-  // their bounding box, so that a query usually looks into a single cell holding at most an atom or
-  // two, and the dense grid has about 8 n cells.
+  // Cells about half the mean spacing of the atoms in their bounding box, so that a query with a
+  // narrow window usually looks into a single cell holding at most an atom or two, and the dense
+  // grid has about 8 n cells.
   double volume = 1.0;
   for (int k = 0; k < 3; ++k) volume *= std::max(high[k] - low[k], 1e-3 * (largest + 1.0));
-  const double spacing = 0.5 * std::cbrt(volume / static_cast<double>(n_));
-  cell_ = std::max(window(1.7320508075688772 * largest), spacing);
+  cell_ = 0.5 * std::cbrt(volume / static_cast<double>(n_));
   if (!(cell_ > 0.0) || !std::isfinite(cell_) || largest / cell_ > kMaxCellCoordinate) return;
+  if (allFinite) largest_ = largest;
   // Atoms and queries are both binned by multiplying with the inverse: monotonic, so an atom inside
   // a query's window always lies in one of the cells the query visits.
   inverseCell_ = 1.0 / cell_;
@@ -173,7 +217,7 @@ void PartnerIndex::build() {
     }
     entries.push_back(e);
   }
-  atoms_.resize(entries.size());
+  packed_.resize(entries.size());
 
   double cells = 1.0;
   for (int k = 0; k < 3; ++k) cells *= static_cast<double>(hi[k] - lo_[k] + 1);
@@ -186,7 +230,7 @@ void PartnerIndex::build() {
     for (const Entry& e : entries) ++start_[flat(e) + 1];
     for (std::size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
     std::vector<int> fill(start_.begin(), start_.end() - 1);
-    for (const Entry& e : entries) atoms_[static_cast<std::size_t>(fill[flat(e)]++)] = e.atom;
+    for (const Entry& e : entries) packed_[static_cast<std::size_t>(fill[flat(e)]++)] = pack(e.atom);
     indexed_ = true;
     return;
   }
@@ -204,7 +248,7 @@ void PartnerIndex::build() {
   for (std::size_t i = 0; i < entries.size();) {
     std::size_t j = i;
     while (j < entries.size() && std::equal(entries[j].c, entries[j].c + 3, entries[i].c)) {
-      atoms_[j] = entries[j].atom;
+      packed_[j] = pack(entries[j].atom);
       ++j;
     }
     std::uint64_t slot = cellHash(entries[i].c[0], entries[i].c[1], entries[i].c[2]) & mask_;
@@ -233,51 +277,60 @@ inline std::pair<int, int> PartnerIndex::cellRange(std::int64_t x, std::int64_t 
 
 // fuzeq_ on the three components, with symtol as it was when the index was built (the same
 // expression, so the same answers).
-inline bool PartnerIndex::agrees(const double* p, int atom) const {
-  const double* y = xyz_ + 3 * atom;
-  for (int c = 0; c < 3; ++c) {
-    if (!(std::fabs(p[c] - y[c]) <= (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol_ * 0.5)) return false;
-  }
-  return true;
-}
+inline bool PartnerIndex::agrees(const double* p, const double* y) const { return agreesUnder(p, y, tol_); }
 
 int PartnerIndex::firstPartner(const double* p, int type) const { return find(p, type, false); }
 
 bool PartnerIndex::hasPartner(const double* p, int type) const { return find(p, type, true) >= 0; }
 
+int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) const {
+  if (!treeTried_) {
+    treeTried_ = true;
+    try {
+      tree_.emplace(packed_);
+    } catch (const std::bad_alloc&) {
+      tree_.reset();
+    }
+  }
+  double outer[3];
+  for (int c = 0; c < 3; ++c) outer[c] = window(p[c]);
+  if (!tree_ || !finite3(outer)) return firstPartnerByScan(n_, types_, xyz_, p, type);
+  const int found = tree_->find(p, type, anyWill, tol_, outer, best >= 0 ? best : n_);
+  return found >= 0 ? found : best;
+}
+
 int PartnerIndex::find(const double* p, int type, bool anyWill) const {
   if (!indexed_ || !finite3(p)) return firstPartnerByScan(n_, types_, xyz_, p, type);
-  std::int64_t lo[3], hi[3];
-  for (int c = 0; c < 3; ++c) {
-    const double w = window(p[c]);
-    const double from = (p[c] - w) * inverseCell_, to = (p[c] + w) * inverseCell_;
-    if (!(std::fabs(from) <= kMaxCellCoordinate && std::fabs(to) <= kMaxCellCoordinate)) {
-      return firstPartnerByScan(n_, types_, xyz_, p, type);
-    }
-    const double a = floorOf(from), b = floorOf(to);
-    if (!(b - a <= 2.0)) return firstPartnerByScan(n_, types_, xyz_, p, type);
-    lo[c] = static_cast<std::int64_t>(a);
-    hi[c] = static_cast<std::int64_t>(b);
-  }
   int best = -1;
   for (int a : irregular_) {
-    if (types_[a] == type && agrees(p, a)) {
+    if (types_[a] == type && agrees(p, xyz_ + 3 * a)) {
       if (anyWill) return a;
       best = a;
       break;
     }
   }
-  for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
-    for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
-      for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+  std::int64_t lo[3], span[3];
+  for (int c = 0; c < 3; ++c) {
+    const double w = window(p[c]);
+    const double from = (p[c] - w) * inverseCell_, to = (p[c] + w) * inverseCell_;
+    if (!(std::fabs(from) <= kMaxCellCoordinate && std::fabs(to) <= kMaxCellCoordinate)) {
+      return treeFind(p, type, anyWill, best);
+    }
+    const double a = floorOf(from), b = floorOf(to);
+    if (!(b - a <= 2.0)) return treeFind(p, type, anyWill, best);
+    lo[c] = static_cast<std::int64_t>(a);
+    span[c] = static_cast<std::int64_t>(b - a);
+  }
+  for (std::int64_t x = lo[0]; x <= lo[0] + span[0]; ++x) {
+    for (std::int64_t y = lo[1]; y <= lo[1] + span[1]; ++y) {
+      for (std::int64_t z = lo[2]; z <= lo[2] + span[2]; ++z) {
         const auto [begin, end] = cellRange(x, y, z);
-        if (begin == end || (best >= 0 && atoms_[static_cast<std::size_t>(begin)] >= best)) continue;
         for (int k = begin; k < end; ++k) {
-          const int a = atoms_[static_cast<std::size_t>(k)];
-          if (best >= 0 && a >= best) break;
-          if (types_[a] == type && agrees(p, a)) {
-            if (anyWill) return a;
-            best = a;
+          const Packed& e = packed_[static_cast<std::size_t>(k)];
+          if (best >= 0 && e.atom >= best) break;
+          if (e.type == type && agrees(p, e.xyz)) {
+            if (anyWill) return e.atom;
+            best = e.atom;
             break;
           }
         }

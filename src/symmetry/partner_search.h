@@ -2,17 +2,22 @@
 // type whose three coordinates each agree with the point under fuzeq_ (the current symtol).
 //
 // PartnerIndex answers exactly as the scan over every atom does, in about constant time per query: a
-// uniform grid whose cell is at least as wide as the agreement window (|a - b| <= symtol (|a| + |b| + 1)
-// / 2 bounds |a - b| by symtol (2|a| + 1) / (2 - symtol)), so a query visits at most three cells per axis.
-// Atoms with a non-finite coordinate, queries outside the grid's reach, tolerances of 1 or more and
-// small molecules go to the scan.
+// uniform grid of cells about half the mean spacing of the atoms wide. The agreement window
+// (|a - b| <= symtol (|a| + |b| + 1) / 2 bounds |a - b| by symtol (2|a| + 1) / (2 - symtol)) of most
+// queries spans at most three cells per axis; wider ones go to a k-d tree (PartnerTree). Atoms with
+// a non-finite coordinate are checked one by one; queries outside the grid's reach, tolerances of 1
+// or more and small molecules go to the scan.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "symmetry/partner_tree.h"
 
 namespace corvin {
 
@@ -28,6 +33,15 @@ class PartnerIndex {
   int firstPartner(const double* p, int type) const;
   // Whether any atom agrees (the element tests need no more): stops at the first one found.
   bool hasPartner(const double* p, int type) const;
+  // Some agreeing atom (the first one met), or -1.
+  int anyPartner(const double* p, int type) const { return find(p, type, true); }
+  // By how much p could move in every coordinate and still agree with the atom under this
+  // tolerance (negative when it does not agree), rounding aside.
+  double slack(const double* p, int atom) const;
+  // The largest coordinate magnitude of the atoms, or infinity when one is not finite or the index
+  // keeps no grid; the element-test certificates need it.
+  double largestCoordinate() const { return largest_; }
+  double tolerance() const { return tol_; }
   // True when the index was built for these atoms under the current symtol.
   bool builtFor(int n, const int* types, const double* xyz) const;
   // True when it was built for n atoms under the current symtol (the atoms not compared).
@@ -36,15 +50,15 @@ class PartnerIndex {
  private:
   struct Cell {
     std::int64_t x, y, z;
-    int begin, end;  // range in atoms_
+    int begin, end;  // range in packed_
   };
 
   void build();
   // The lowest agreeing atom, or with anyWill the first one met; -1 when none agrees.
   int find(const double* p, int type, bool anyWill) const;
-  // The atoms of one cell as a range of atoms_ (empty when the cell holds none).
+  // The atoms of one cell as a range of packed_ (empty when the cell holds none).
   std::pair<int, int> cellRange(std::int64_t x, std::int64_t y, std::int64_t z) const;
-  bool agrees(const double* p, int atom) const;
+  bool agrees(const double* p, const double* y) const;
   double window(double c) const;
 
   int n_;
@@ -55,7 +69,15 @@ class PartnerIndex {
   double inverseCell_ = 0.0;
   double windowScale_ = 0.0;  // tol / (2 - tol) with the rounding margin
   bool indexed_ = false;
-  std::vector<int> atoms_;      // regular atoms, grouped by cell, ascending within a cell
+  double largest_ = std::numeric_limits<double>::infinity();
+  // An atom as the cells hold it: its coordinates and type beside its number, for locality.
+  using Packed = PartnerTree::Atom;
+  Packed pack(int atom) const;
+  // Queries too wide for three cells per axis go to the tree, built at the first such query.
+  int treeFind(const double* p, int type, bool anyWill, int best) const;
+  mutable std::optional<PartnerTree> tree_;
+  mutable bool treeTried_ = false;
+  std::vector<Packed> packed_;  // regular atoms, grouped by cell, ascending within a cell
   std::vector<int> irregular_;  // atoms with a non-finite coordinate, ascending
   // Cells of a compact molecule: a dense block of start offsets into atoms_ (counting sort).
   std::int64_t lo_[3] = {0, 0, 0};
@@ -100,12 +122,25 @@ class PartnerCache {
   std::optional<int> recall(const Element& e) const;
   void remember(const Element& e, int answer);
 
+  // Certificates of passed element tests on the atoms of the last indexFor: the linear map the test
+  // applied to the atoms (column-major) and the least slack of the partners it found. Another test
+  // whose map differs so little that no image can move by that slack passes too: a proof, not a
+  // guess, so the answers stay exactly those of the full test.
+  using Map = std::array<double, 9>;
+  bool certified(const Map& map) const;
+  void certify(const Map& map, double slack);
+
  private:
   struct ElementHash {
     std::size_t operator()(const Element& e) const;
   };
   std::optional<PartnerIndex> index_;
   std::unordered_map<Element, int, ElementHash> answers_;
+  struct Certificate {
+    Map map;
+    double slack;
+  };
+  std::vector<Certificate> certificates_;
   bool ownerReportsChanges_ = false;
   bool unchangedSinceCheck_ = false;
   const double* checkedXyz_ = nullptr;

@@ -136,6 +136,57 @@ TEST(PartnerSearch, RememberedAnswersFollowTheAtoms) {
   }
 }
 
+// A passed test certifies the tests whose maps lie within its least slack: tests along axes and
+// normals tilted from true elements by amounts around that reach must still answer as the full test.
+TEST(PartnerSearch, CertifiedAnswersAreThoseOfTheFullTests) {
+  std::mt19937 rng(11);
+  for (const double tol : {1e-4, 0.05}) {
+    test::ScopedSymtol scoped(tol);
+    std::vector<double> xyz;
+    std::vector<int> types;
+    for (int i = 0; i < 125; ++i) {
+      const double p[3] = {2.0 * (i % 5 - 2), 2.0 * (i / 5 % 5 - 2), 2.0 * (i / 25 - 2)};
+      for (double c : p) {  // moved by up to 30% of the window, so some partners barely agree
+        xyz.push_back(c + std::uniform_real_distribution<double>(-0.15, 0.15)(rng) * tol * (2 * std::fabs(c) + 1));
+      }
+      types.push_back(i % 2 == 0 ? 11 : 17);
+    }
+    const int n = 125;
+    PartnerCache cache;
+    int passed = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+      // A true axis or normal of the cube, tilted by 10^-16 .. 10^-1.5.
+      const double base[4][3] = {{0, 0, 1}, {1, 0, 0}, {0.7071067811865476, 0.7071067811865476, 0}, {0.5773502691896258, 0.5773502691896258, 0.5773502691896258}};
+      const double* b = base[trial % 4];
+      const double tilt = std::pow(10.0, -16.0 + 14.5 * std::uniform_real_distribution<double>(0, 1)(rng));
+      double u[3];
+      for (int c = 0; c < 3; ++c) u[c] = b[c] + tilt * std::uniform_real_distribution<double>(-1, 1)(rng);
+      const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+      for (double& c : u) c /= length;
+      const int order = trial % 4 == 3 ? 3 : (trial % 8 < 4 ? 4 : 2);
+      const int half = 2;
+      int cached = 0, full = 0;
+      switch (trial % 3) {
+        case 0:
+          cached = tstcn_(&order, u, &n, types.data(), xyz.data(), &cache);
+          full = tstcn_(&order, u, &n, types.data(), xyz.data());
+          break;
+        case 1:
+          cached = tstsig_(u, &n, types.data(), xyz.data(), &cache);
+          full = tstsig_(u, &n, types.data(), xyz.data());
+          break;
+        default:
+          cached = tstsn_(&half, u, &n, types.data(), xyz.data(), &cache);
+          full = tstsn_(&half, u, &n, types.data(), xyz.data());
+          break;
+      }
+      ASSERT_EQ(cached, full) << "tol " << tol << " trial " << trial << " tilt " << tilt;
+      passed += full != 0;
+    }
+    EXPECT_GT(passed, 40) << tol;  // enough passes to have made and used certificates
+  }
+}
+
 // A cache whose owner reports its writes compares the atoms again after each report, and only then.
 TEST(PartnerSearch, OwnerReportedChangesAreCheckedAgain) {
   test::ScopedSymtol scoped(1e-4);

@@ -1,0 +1,141 @@
+#include "symmetry/partner_tree.h"
+
+#include <algorithm>
+
+namespace corvin {
+namespace {
+
+constexpr int kLeafAtoms = 8;
+// Below this tolerance the inner box is not used: its rounding margin would not be negligible.
+constexpr double kInnerBoxTolerance = 1e-6;
+
+}  // namespace
+
+struct PartnerTree::Query {
+  const double* p;
+  int type;
+  bool anyWill;
+  int below;
+  double tol;
+  double outerLo[3], outerHi[3];
+  double innerLo[3], innerHi[3];
+  bool inner;
+};
+
+PartnerTree::PartnerTree(std::vector<Atom> atoms) : atoms_(std::move(atoms)) {
+  std::sort(atoms_.begin(), atoms_.end(), [](const Atom& a, const Atom& b) {
+    return a.type != b.type ? a.type < b.type : a.atom < b.atom;
+  });
+  nodes_.reserve(2 * atoms_.size() / kLeafAtoms + 2);
+  for (std::size_t i = 0; i < atoms_.size();) {
+    std::size_t j = i;
+    while (j < atoms_.size() && atoms_[j].type == atoms_[i].type) ++j;
+    roots_.emplace_back(atoms_[i].type, build(static_cast<int>(i), static_cast<int>(j)));
+    i = j;
+  }
+}
+
+int PartnerTree::build(int begin, int end) {
+  Node node{{0, 0, 0}, {0, 0, 0}, atoms_[static_cast<std::size_t>(begin)].atom, begin, end, -1, -1, 0, 0.0};
+  for (int c = 0; c < 3; ++c) node.lo[c] = node.hi[c] = atoms_[static_cast<std::size_t>(begin)].xyz[c];
+  for (int k = begin; k < end; ++k) {
+    const Atom& a = atoms_[static_cast<std::size_t>(k)];
+    node.lowest = std::min(node.lowest, a.atom);
+    for (int c = 0; c < 3; ++c) {
+      node.lo[c] = std::min(node.lo[c], a.xyz[c]);
+      node.hi[c] = std::max(node.hi[c], a.xyz[c]);
+    }
+  }
+  const int index = static_cast<int>(nodes_.size());
+  nodes_.push_back(node);
+  if (end - begin <= kLeafAtoms) {
+    std::sort(atoms_.begin() + begin, atoms_.begin() + end,
+              [](const Atom& a, const Atom& b) { return a.atom < b.atom; });
+    return index;
+  }
+  int axis = 0;
+  for (int c = 1; c < 3; ++c) {
+    if (node.hi[c] - node.lo[c] > node.hi[axis] - node.lo[axis]) axis = c;
+  }
+  const int middle = begin + (end - begin) / 2;
+  std::nth_element(atoms_.begin() + begin, atoms_.begin() + middle, atoms_.begin() + end,
+                   [axis](const Atom& a, const Atom& b) { return a.xyz[axis] < b.xyz[axis]; });
+  const int left = build(begin, middle);
+  const int right = build(middle, end);
+  Node& built = nodes_[static_cast<std::size_t>(index)];
+  built.left = left;
+  built.right = right;
+  built.axis = axis;
+  built.split = atoms_[static_cast<std::size_t>(middle)].xyz[axis];
+  return index;
+}
+
+int PartnerTree::find(const double* p, int type, bool anyWill, double tol, const double* outer, int below) const {
+  const auto root = std::lower_bound(roots_.begin(), roots_.end(), std::make_pair(type, -1));
+  if (root == roots_.end() || root->first != type) return -1;
+  Query q{p, type, anyWill, below, tol, {}, {}, {}, {}, tol >= kInnerBoxTolerance};
+  const double h = 0.5 * tol;
+  for (int c = 0; c < 3; ++c) {
+    q.outerLo[c] = p[c] - outer[c];
+    q.outerHi[c] = p[c] + outer[c];
+    // |y - p| <= (2|p| + 1) h / (1 + h) implies agreement, since |y| >= |p| - |y - p|; shrunk so
+    // that the rounding of the test and of these bounds cannot matter.
+    const double a = std::fabs(p[c]);
+    const double w = (2.0 * a + 1.0) * h / (1.0 + h) * (1.0 - 1e-9) - (a + 1.0) * 1e-13;
+    if (!(w > 0.0)) q.inner = false;
+    q.innerLo[c] = p[c] - w;
+    q.innerHi[c] = p[c] + w;
+  }
+  int best = below;
+  // The leaf where p itself would lie first: an image usually lands on or next to its partner, and
+  // an early answer prunes the rest.
+  int node = root->second;
+  while (nodes_[static_cast<std::size_t>(node)].left >= 0) {
+    const Node& n = nodes_[static_cast<std::size_t>(node)];
+    node = p[n.axis] < n.split ? n.left : n.right;
+  }
+  const Node& leaf = nodes_[static_cast<std::size_t>(node)];
+  for (int k = leaf.begin; k < leaf.end; ++k) {
+    const Atom& a = atoms_[static_cast<std::size_t>(k)];
+    if (a.atom >= best) break;
+    if (agreesUnder(p, a.xyz, tol)) {
+      if (anyWill) return a.atom;
+      best = a.atom;
+      break;
+    }
+  }
+  visit(root->second, q, best);
+  return best == below ? -1 : best;
+}
+
+void PartnerTree::visit(int index, const Query& q, int& best) const {
+  const Node& node = nodes_[static_cast<std::size_t>(index)];
+  if (node.lowest >= best || (q.anyWill && best < q.below)) return;
+  bool inside = q.inner;
+  for (int c = 0; c < 3; ++c) {
+    if (node.hi[c] < q.outerLo[c] || node.lo[c] > q.outerHi[c]) return;
+    inside = inside && node.lo[c] >= q.innerLo[c] && node.hi[c] <= q.innerHi[c];
+  }
+  if (inside) {
+    best = node.lowest;
+    return;
+  }
+  if (node.left < 0) {
+    for (int k = node.begin; k < node.end; ++k) {
+      const Atom& a = atoms_[static_cast<std::size_t>(k)];
+      if (a.atom >= best) return;
+      if (agreesUnder(q.p, a.xyz, q.tol)) {
+        best = a.atom;
+        return;
+      }
+    }
+    return;
+  }
+  const Node& l = nodes_[static_cast<std::size_t>(node.left)];
+  const Node& r = nodes_[static_cast<std::size_t>(node.right)];
+  const bool leftFirst = l.lowest <= r.lowest;
+  visit(leftFirst ? node.left : node.right, q, best);
+  visit(leftFirst ? node.right : node.left, q, best);
+}
+
+}  // namespace corvin

@@ -1,0 +1,57 @@
+// Partner queries whose agreement window is wide: a k-d tree per atom type whose nodes know their
+// bounding box and their lowest atom number. A node outside the window's outer box holds no
+// partner; a node inside its inner box holds only partners, so its lowest number answers at once;
+// only the atoms of nodes on the window's edge are compared one by one. Answers are exactly those
+// of the scan.
+#pragma once
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace corvin {
+
+// fuzeq_ on the three components under tolerance tol: the very expression fuzeq_ evaluates.
+inline bool agreesUnder(const double* p, const double* y, double tol) {
+  for (int c = 0; c < 3; ++c) {
+    if (!(std::fabs(p[c] - y[c]) <= (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol * 0.5)) return false;
+  }
+  return true;
+}
+
+class PartnerTree {
+ public:
+  // An atom with finite coordinates, as the tree holds it.
+  struct Atom {
+    double xyz[3];
+    int type;
+    int atom;
+  };
+
+  // Builds over the given atoms (may throw std::bad_alloc).
+  explicit PartnerTree(std::vector<Atom> atoms);
+
+  // The lowest agreeing atom of the type below `below` (or, with anyWill, any agreeing one), else
+  // -1. outer bounds |y - p| per coordinate for every agreeing y; tol is the tolerance of the test.
+  int find(const double* p, int type, bool anyWill, double tol, const double* outer, int below) const;
+
+ private:
+  struct Node {
+    double lo[3], hi[3];
+    int lowest;      // lowest atom number in the node
+    int begin, end;  // range in atoms_; a leaf's atoms ascend
+    int left, right; // children, -1 for a leaf
+    int axis;        // the split: atoms_ of left lie at or below split along axis, of right at or above
+    double split;
+  };
+  struct Query;
+
+  int build(int begin, int end);
+  void visit(int node, const Query& q, int& best) const;
+
+  std::vector<Atom> atoms_;
+  std::vector<Node> nodes_;
+  std::vector<std::pair<int, int>> roots_;  // (type, root node), ascending by type
+};
+
+}  // namespace corvin
