@@ -14,6 +14,7 @@
 #include "symmetry/operation_table.h"
 #include "symmetry/operations.h"
 #include "symmetry/orbits.h"
+#include "symmetry/point_group.h"
 
 namespace corvin {
 namespace {
@@ -137,11 +138,12 @@ void reportRemoval(const char* grp, int removed) {
 
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
-                               double* symops, const double* tol, const int* use1, const int* use2) {
+                               double* symops, const double* tol, const int* use1, const int* use2,
+                               PartnerCache* cache) {
   SearchOutcome outcome;
   double tolc = *tol;
   const int flag = *use1 != 0 ? kLogicalTrue : kLogicalFalse;
-  symaxs_(natoms, types, xyz, work, R, grp, norder, &tolc, &flag, use2, 3);
+  findPointGroup(natoms, types, xyz, work, R, grp, norder, &tolc, &flag, use2, cache);
   std::memcpy(outcome.found, grp, 3);
 
   const bool cubic = sameGroup(grp, group::TH) || sameGroup(grp, group::OH) || sameGroup(grp, group::IH);
@@ -238,6 +240,8 @@ bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, c
   double R[9];
   const int on = 1;
   double x = kLadderStart;
+  // Every step searches the same molecule: verdicts found at one tolerance serve the later ones.
+  PartnerCache partners{PartnerCache::OwnerReportsChanges{}};
   symtry_(&natoms, types, xyz, grp, &norder, s.exact.data(), R, &nops, s.atmperm.data(), symops.data(),
           &x, &on, &on, 3);
   finishSearch(natoms, s.exact.data(), R, nops, symops.data(), grp, norder, &nuniq, &ndof, x,
@@ -251,7 +255,8 @@ bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, c
     }
     higher.nops = 0;
     const SearchOutcome o = searchOperations(&natoms, types, xyz, higher.grp, &higher.norder, xyzA, R,
-                                             &higher.nops, s.atmperm.data(), symops.data(), &x, &on, &on);
+                                             &higher.nops, s.atmperm.data(), symops.data(), &x, &on, &on,
+                                             &partners);
     if (o.defaulted == GroupDefault::ToCnv) {
       higher.nops = 0;
       continue;

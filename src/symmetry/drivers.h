@@ -3,6 +3,8 @@
 // the approximate-symmetry ladder of symsearch_. Exports in corvin/symmetry.h.
 #pragma once
 
+#include "symmetry/partner_search.h"
+
 namespace corvin {
 
 // Ladder constants: the single-precision 1.05 per step, from 1e-4 up to 1.0.
@@ -29,9 +31,11 @@ struct SearchOutcome {
 
 // The exact search without messages and without the return to the caller's frame: the group
 // search, the defaults, the operation list, the orientation tie-break and the removal of
-// operations with missing partners. tol is not written.
+// operations with missing partners. tol is not written. cache, when not null, serves the element
+// tests of the group search and may be kept across searches.
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
-                               double* symops, const double* tol, const int* use1, const int* use2);
+                               double* symops, const double* tol, const int* use1, const int* use2,
+                               PartnerCache* cache = nullptr);
 
 }  // namespace corvin

@@ -70,54 +70,12 @@ PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
 
 bool PartnerIndex::sameSetting(int n) const { return n == n_ && symtol == tol_; }
 
-bool PartnerIndex::builtFor(int n, const int* types, const double* xyz) const {
-  if (n != n_ || !(symtol == tol_)) return false;
+bool PartnerIndex::builtFor(int n, const int* types, const double* xyz, bool sameTolerance) const {
+  if (n != n_ || (sameTolerance && !(symtol == tol_))) return false;
   if (n_ <= 0) return true;
   if (xyzCopy_.empty()) return false;
   return std::memcmp(xyz, xyz_, sizeof(double) * 3 * static_cast<std::size_t>(n)) == 0 &&
          std::memcmp(types, types_, sizeof(int) * static_cast<std::size_t>(n)) == 0;
-}
-
-const PartnerIndex& PartnerCache::indexFor(int n, const int* types, const double* xyz) {
-  const bool trusted = ownerReportsChanges_ && unchangedSinceCheck_ && index_ && xyz == checkedXyz_ &&
-                       types == checkedTypes_ && index_->sameSetting(n);
-  if (trusted) return *index_;
-  if (!index_ || !index_->builtFor(n, types, xyz)) {
-    answers_.clear();
-    certificates_.clear();
-    index_.emplace(n, types, xyz);
-  }
-  // Trusted from now on only if the index holds a copy that the next full check could compare with.
-  unchangedSinceCheck_ = index_->builtFor(n, types, xyz);
-  checkedXyz_ = xyz;
-  checkedTypes_ = types;
-  return *index_;
-}
-
-PartnerCache::Element PartnerCache::element(int kind, int order, const double* direction) {
-  Element e{kind, order, {0, 0, 0}};
-  if (direction != nullptr) std::memcpy(e.direction, direction, sizeof e.direction);
-  return e;
-}
-
-std::size_t PartnerCache::ElementHash::operator()(const Element& e) const {
-  std::uint64_t h = static_cast<std::uint64_t>(e.kind) * 31 + static_cast<std::uint64_t>(e.order);
-  for (std::uint64_t d : e.direction) h = (h ^ d) * 0x100000001B3ULL + (h >> 29);
-  return static_cast<std::size_t>(h);
-}
-
-std::optional<int> PartnerCache::recall(const Element& e) const {
-  const auto it = answers_.find(e);
-  if (it == answers_.end()) return std::nullopt;
-  return it->second;
-}
-
-void PartnerCache::remember(const Element& e, int answer) {
-  try {
-    answers_.emplace(e, answer);
-  } catch (const std::bad_alloc&) {
-    // Without memory the answer is simply asked for again next time.
-  }
 }
 
 double PartnerIndex::slack(const double* p, int atom) const {
@@ -127,33 +85,6 @@ double PartnerIndex::slack(const double* p, int atom) const {
     least = std::min(least, (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol_ * 0.5 - std::fabs(p[c] - y[c]));
   }
   return least;
-}
-
-// The images of atom x under two maps differ by at most 3 max|dA| max|x| per coordinate; a partner
-// that agreed with slack s still agrees after a move of d when s > d (1 + tol / 2) and rounding is
-// covered, the window itself widening or narrowing by d tol / 2 at most.
-bool PartnerCache::certified(const Map& map) const {
-  if (!index_ || certificates_.empty()) return false;
-  const double largest = index_->largestCoordinate(), tol = index_->tolerance();
-  if (!std::isfinite(largest)) return false;
-  double scale = 0.0;
-  for (double m : map) scale = std::max(scale, std::fabs(m));
-  const double margin = 1e-12 * (1.0 + 3.0 * largest * (1.0 + scale)) * (1.0 + tol);
-  for (const Certificate& c : certificates_) {
-    double diff = 0.0;
-    for (std::size_t k = 0; k < map.size(); ++k) diff = std::max(diff, std::fabs(map[k] - c.map[k]));
-    if (c.slack > 3.0 * diff * largest * (1.0 + tol) + margin) return true;
-  }
-  return false;
-}
-
-void PartnerCache::certify(const Map& map, double slack) {
-  if (!index_ || !(slack > 0.0)) return;
-  try {
-    certificates_.push_back(Certificate{map, slack});
-  } catch (const std::bad_alloc&) {
-    // Without memory the next such test simply runs in full.
-  }
 }
 
 double PartnerIndex::window(double c) const {

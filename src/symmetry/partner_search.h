@@ -42,8 +42,9 @@ class PartnerIndex {
   // keeps no grid; the element-test certificates need it.
   double largestCoordinate() const { return largest_; }
   double tolerance() const { return tol_; }
-  // True when the index was built for these atoms under the current symtol.
-  bool builtFor(int n, const int* types, const double* xyz) const;
+  // True when the index was built for these atoms under the current symtol (or, with
+  // sameTolerance false, under any).
+  bool builtFor(int n, const int* types, const double* xyz, bool sameTolerance = true) const;
   // True when it was built for n atoms under the current symtol (the atoms not compared).
   bool sameSetting(int n) const;
 
@@ -92,8 +93,11 @@ class PartnerIndex {
 
 // The last index built, handed out again while the atoms and symtol are unchanged (compared with
 // the copy the index keeps), so a run of element tests on the same coordinates builds it once. It
-// also remembers the answers of the element tests asked on those atoms: a test asked again with the
-// very same element (bit for bit) has the same answer.
+// also remembers, for the last few sets of atoms it indexed, the verdicts of the element tests asked
+// on them and the certificates of those that passed. A verdict holds beyond the tolerance it was
+// found at: a pass for every larger tolerance, a failure for every smaller one (the agreement window
+// only widens with the tolerance), so a cache kept across searches at growing tolerances, as the
+// approximate-symmetry ladder runs them, answers most tests of the later searches at once.
 class PartnerCache {
  public:
   PartnerCache() = default;
@@ -115,10 +119,9 @@ class PartnerCache {
   };
   static Element element(int kind, int order, const double* direction);
 
-  // The index for these atoms under the current symtol; forgets the remembered answers when it
-  // has to be rebuilt.
+  // The index for these atoms under the current symtol.
   const PartnerIndex& indexFor(int n, const int* types, const double* xyz);
-  // The remembered answer of the element on the atoms of the last indexFor, if any.
+  // The verdict on the element for the atoms and tolerance of the last indexFor, if one is known.
   std::optional<int> recall(const Element& e) const;
   void remember(const Element& e, int answer);
 
@@ -134,13 +137,28 @@ class PartnerCache {
   struct ElementHash {
     std::size_t operator()(const Element& e) const;
   };
-  std::optional<PartnerIndex> index_;
-  std::unordered_map<Element, int, ElementHash> answers_;
+  // Passes at every tolerance from passedFrom up, fails at every one up to failedUpTo.
+  struct Verdict {
+    double passedFrom = std::numeric_limits<double>::infinity();
+    double failedUpTo = -std::numeric_limits<double>::infinity();
+  };
   struct Certificate {
     Map map;
     double slack;
+    double tol;  // valid from this tolerance up
   };
-  std::vector<Certificate> certificates_;
+  // What is known about one set of atoms.
+  struct Memory {
+    std::vector<double> xyz;
+    std::vector<int> types;
+    std::unordered_map<Element, Verdict, ElementHash> verdicts;
+    std::vector<Certificate> certificates;
+  };
+  Memory* memoryFor(int n, const int* types, const double* xyz);
+
+  std::optional<PartnerIndex> index_;
+  std::vector<Memory> memories_;  // the most recently indexed last
+  Memory* current_ = nullptr;     // the memory of the atoms of index_, if any
   bool ownerReportsChanges_ = false;
   bool unchangedSinceCheck_ = false;
   const double* checkedXyz_ = nullptr;

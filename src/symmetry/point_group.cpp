@@ -7,6 +7,7 @@
 #include "corvin/symmetry.h"
 #include "export.h"
 #include "symmetry/conventions.h"
+#include "symmetry/point_group.h"
 #include "symmetry/point_group_search.h"
 #include "symmetry/principal_axes.h"
 #include "symmetry/vector3.h"
@@ -36,7 +37,7 @@ Tail tail(Search& s) {
 void search(Search& s) {
   Vec3 centroid{};
   center_(&s.natoms, s.types, s.work, centroid.data());
-  s.partners.atomsChanged();
+  s.partners->atomsChanged();
   prinaxs_(&s.natoms, s.types, s.work, s.principal.data(), &s.shape);
   s.table = s.principal;
   s.a1 = tableAxis(s, 0);
@@ -77,9 +78,10 @@ void search(Search& s) {
 }  // namespace
 }  // namespace corvin::groupsearch
 
-CORVIN_EXPORT void symaxs_(const int* natoms, const int* types, const double* xyz, double* work,
-                           double* R, char* grp, int* n, double* tol, const int* use1,
-                           const int* use2, int /*grp_len*/) {
+namespace corvin {
+
+void findPointGroup(const int* natoms, const int* types, const double* xyz, double* work, double* R, char* grp,
+                    int* n, double* tol, const int* use1, const int* use2, PartnerCache* cache) {
   using namespace corvin::groupsearch;
   // Whatever the caller's buffer held, the answer starts as no symmetry.
   corvin::setGroup(grp, corvin::group::C1);
@@ -102,9 +104,19 @@ CORVIN_EXPORT void symaxs_(const int* natoms, const int* types, const double* xy
   s.work = work;
   s.R = R;
   s.callerTol = *tol;
+  if (cache != nullptr) s.partners = cache;
+  s.partners->atomsChanged();  // a kept cache may have seen other coordinates in work
   search(s);
 
   corvin::setGroup(grp, s.code);
   *n = s.n;
   if (corvin::symtol != *tol) *tol = corvin::symtol;
+}
+
+}  // namespace corvin
+
+CORVIN_EXPORT void symaxs_(const int* natoms, const int* types, const double* xyz, double* work,
+                           double* R, char* grp, int* n, double* tol, const int* use1,
+                           const int* use2, int /*grp_len*/) {
+  corvin::findPointGroup(natoms, types, xyz, work, R, grp, n, tol, use1, use2, nullptr);
 }

@@ -52,7 +52,7 @@ Vec3 applyMatrix(const std::array<double, 9>& M, const Vec3& v) {
 Vec3 turned(const Vec3& v, double angle, const Vec3& u) { return applyMatrix(rotation(angle, u), v); }
 
 void turnAll(Search& s, const std::array<double, 9>& M) {
-  s.partners.atomsChanged();
+  s.partners->atomsChanged();
   for (int i = 0; i < s.natoms; ++i) {
     const Vec3 x = applyMatrix(M, atomPosition(s, i));
     std::memcpy(s.work + 3 * static_cast<std::size_t>(i), x.data(), sizeof x);
@@ -68,17 +68,17 @@ void turnAll(Search& s, const std::array<double, 9>& M) {
 }
 
 bool isAxis(const Search& s, int order, const Vec3& axis) {
-  return tstcn_(&order, axis.data(), &s.natoms, s.types, s.work, &s.partners) == 1;
+  return tstcn_(&order, axis.data(), &s.natoms, s.types, s.work, s.partners) == 1;
 }
 
 bool isMirror(const Search& s, const Vec3& normal) {
-  return tstsig_(normal.data(), &s.natoms, s.types, s.work, &s.partners) == 1;
+  return tstsig_(normal.data(), &s.natoms, s.types, s.work, s.partners) == 1;
 }
 
-bool hasInversion(const Search& s) { return tstinv_(&s.natoms, s.types, s.work, &s.partners) == 1; }
+bool hasInversion(const Search& s) { return tstinv_(&s.natoms, s.types, s.work, s.partners) == 1; }
 
 bool isImproperAxis(const Search& s, int order, const Vec3& axis) {
-  return tstsn_(&order, axis.data(), &s.natoms, s.types, s.work, &s.partners) == 1;
+  return tstsn_(&order, axis.data(), &s.natoms, s.types, s.work, s.partners) == 1;
 }
 
 int highestOrder(const Search& s, const Vec3& axis, int high, int low) {

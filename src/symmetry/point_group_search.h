@@ -1,5 +1,6 @@
 // Working state of one point-group search and the steps of symaxs_ that act on it. The state
-// lives on the stack of symaxs_; nothing persists between calls but the process-wide tolerance.
+// lives on the stack of symaxs_; nothing persists between calls but the process-wide tolerance and
+// what a partner cache that the caller keeps remembers.
 #pragma once
 
 #include "symmetry/partner_search.h"
@@ -34,9 +35,10 @@ struct Search {
   int pass = 0;                       // passes through the naming tail
   char code[3] = {'C', '1', ' '};     // group code being built
   int n = 1;                          // principal order set by the tail
-  // Partner index and remembered answers of the element tests on work; every write to work reports
-  // itself with partners.atomsChanged().
-  mutable PartnerCache partners{PartnerCache::OwnerReportsChanges{}};
+  // Partner index and remembered verdicts of the element tests on work, the search's own or one its
+  // caller keeps across searches; every write to work reports itself with partners->atomsChanged().
+  PartnerCache ownPartners{PartnerCache::OwnerReportsChanges{}};
+  PartnerCache* partners = &ownPartners;
 };
 
 // --- geometry on the working coordinates (point_group_geometry.cpp) ---

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -184,6 +185,64 @@ TEST(PartnerSearch, CertifiedAnswersAreThoseOfTheFullTests) {
       passed += full != 0;
     }
     EXPECT_GT(passed, 40) << tol;  // enough passes to have made and used certificates
+  }
+}
+
+// A cache kept across tolerances, as the ladder keeps it, answers every test as the full test does:
+// a pass found at one tolerance may serve only larger ones, a failure only smaller ones, and each
+// set of atoms only itself, also when two sets take turns in the same array.
+TEST(PartnerSearch, VerdictsKeptAcrossTolerancesAreThoseOfTheFullTests) {
+  std::mt19937 rng(5);
+  std::vector<double> cube, turned;
+  std::vector<int> types;
+  // Eight atoms close to the centre on the z axis first: a slightly tilted axis keeps their images
+  // on them, so a test gets past them and a certificate may be consulted; the cube around them then
+  // decides.
+  for (int k = 0; k < 8; ++k) {
+    const double z = 0.005 * (2 * (k / 2) + 1) * (k % 2 == 0 ? 1 : -1);
+    cube.insert(cube.end(), {0.0, 0.0, z});
+    turned.insert(turned.end(), {0.0, 0.0, z});
+    types.push_back(6);
+  }
+  for (int i = 0; i < 64; ++i) {
+    const double p[3] = {1.7 * (i % 4 - 1.5), 1.7 * (i / 4 % 4 - 1.5), 1.7 * (i / 16 - 1.5)};
+    for (double c : p) cube.push_back(c + std::normal_distribution<double>(0.0, 0.00003)(rng));
+    turned.insert(turned.end(), {-cube[cube.size() - 2], cube[cube.size() - 3], cube.back()});
+    types.push_back((i % 4 + i / 4 % 4 + i / 16) % 2 == 0 ? 11 : 17);
+  }
+  const int n = 72;
+  const double axes[][3] = {{0, 0, 1}, {1, 0, 0}, {0.7071067811865476, 0.7071067811865476, 0},
+                            {0.5773502691896258, 0.5773502691896258, 0.5773502691896258}, {0.6, 0.0, 0.8},
+                            {0.0, 0.7071067811865475, 0.7071067811865476}, {0.26726124, 0.53452248, 0.80178373}};
+  std::vector<double> tolerances;
+  for (double t = 1e-4; t < 0.95; t *= 1.6) tolerances.push_back(t);
+  const auto down = tolerances;
+  tolerances.insert(tolerances.end(), down.rbegin(), down.rend());  // up the ladder, then down again
+  PartnerCache cache{PartnerCache::OwnerReportsChanges{}};
+  std::vector<double> work(cube);
+  for (std::size_t step = 0; step < tolerances.size(); ++step) {
+    test::ScopedSymtol scoped(tolerances[step]);
+    for (int set = 0; set < 2; ++set) {
+      work = set == 0 ? cube : turned;  // written in place, and reported
+      cache.atomsChanged();
+      for (const auto& axis : axes) {
+        for (int order : {2, 3, 4}) {
+          ASSERT_EQ(tstcn_(&order, axis, &n, types.data(), work.data(), &cache),
+                    tstcn_(&order, axis, &n, types.data(), work.data()))
+              << "tol " << tolerances[step] << " set " << set << " order " << order;
+        }
+        ASSERT_EQ(tstsig_(axis, &n, types.data(), work.data(), &cache), tstsig_(axis, &n, types.data(), work.data()))
+            << "tol " << tolerances[step] << " set " << set;
+        // A fresh tilt, asked nowhere before: only a certificate can answer it early.
+        const double tilt = std::pow(10.0, std::uniform_real_distribution<double>(-3.5, -2.0)(rng));
+        const double tilted[3] = {axis[0] + tilt, axis[1] - 0.5 * tilt, axis[2]};
+        const int four = 4;
+        ASSERT_EQ(tstcn_(&four, tilted, &n, types.data(), work.data(), &cache),
+                  tstcn_(&four, tilted, &n, types.data(), work.data()))
+            << "tol " << tolerances[step] << " set " << set << " tilt " << tilt;
+      }
+      ASSERT_EQ(tstinv_(&n, types.data(), work.data(), &cache), tstinv_(&n, types.data(), work.data()));
+    }
   }
 }
 

@@ -1,0 +1,131 @@
+// The partner cache: the last partner index, and for the last few sets of atoms the verdicts and
+// certificates of the element tests asked on them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "symmetry/conventions.h"
+#include "symmetry/partner_search.h"
+
+namespace corvin {
+namespace {
+
+// Sets of atoms remembered: the centred molecule and the turned copies of one search.
+constexpr std::size_t kMemories = 8;
+// Bounds on what one set remembers; beyond them new tests are simply run in full.
+constexpr std::size_t kVerdicts = std::size_t{1} << 16;
+constexpr std::size_t kCertificates = 256;
+
+}  // namespace
+
+PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const double* xyz) {
+  const auto count = static_cast<std::size_t>(std::max(n, 0));
+  for (std::size_t i = 0; i < memories_.size(); ++i) {
+    const Memory& m = memories_[i];
+    if (m.types.size() == count && std::memcmp(m.xyz.data(), xyz, sizeof(double) * 3 * count) == 0 &&
+        std::memcmp(m.types.data(), types, sizeof(int) * count) == 0) {
+      std::rotate(memories_.begin() + static_cast<std::ptrdiff_t>(i),
+                  memories_.begin() + static_cast<std::ptrdiff_t>(i) + 1, memories_.end());
+      return &memories_.back();
+    }
+  }
+  try {
+    Memory m;
+    m.xyz.assign(xyz, xyz + 3 * count);
+    m.types.assign(types, types + count);
+    if (memories_.size() == kMemories) memories_.erase(memories_.begin());
+    memories_.push_back(std::move(m));
+    return &memories_.back();
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // nothing remembered for these atoms
+  }
+}
+
+const PartnerIndex& PartnerCache::indexFor(int n, const int* types, const double* xyz) {
+  const bool trusted = ownerReportsChanges_ && unchangedSinceCheck_ && index_ && xyz == checkedXyz_ &&
+                       types == checkedTypes_ && index_->sameSetting(n);
+  if (trusted) return *index_;
+  if (!index_ || !index_->builtFor(n, types, xyz)) {
+    const bool sameAtoms = index_ && current_ != nullptr && index_->builtFor(n, types, xyz, false);
+    index_.emplace(n, types, xyz);
+    if (!sameAtoms) current_ = n > 0 ? memoryFor(n, types, xyz) : nullptr;
+  }
+  // Trusted from now on only if the index holds a copy that the next full check could compare with.
+  unchangedSinceCheck_ = index_->builtFor(n, types, xyz);
+  checkedXyz_ = xyz;
+  checkedTypes_ = types;
+  return *index_;
+}
+
+PartnerCache::Element PartnerCache::element(int kind, int order, const double* direction) {
+  Element e{kind, order, {0, 0, 0}};
+  if (direction != nullptr) std::memcpy(e.direction, direction, sizeof e.direction);
+  return e;
+}
+
+std::size_t PartnerCache::ElementHash::operator()(const Element& e) const {
+  std::uint64_t h = static_cast<std::uint64_t>(e.kind) * 31 + static_cast<std::uint64_t>(e.order);
+  for (std::uint64_t d : e.direction) h = (h ^ d) * 0x100000001B3ULL + (h >> 29);
+  return static_cast<std::size_t>(h);
+}
+
+std::optional<int> PartnerCache::recall(const Element& e) const {
+  if (current_ == nullptr || !index_) return std::nullopt;
+  const auto it = current_->verdicts.find(e);
+  if (it == current_->verdicts.end()) return std::nullopt;
+  const double tol = index_->tolerance();
+  if (tol >= it->second.passedFrom) return kTestTrue;
+  if (tol <= it->second.failedUpTo) return kTestFalse;
+  return std::nullopt;
+}
+
+void PartnerCache::remember(const Element& e, int answer) {
+  if (current_ == nullptr || !index_) return;
+  const double tol = index_->tolerance();
+  try {
+    auto it = current_->verdicts.find(e);
+    if (it == current_->verdicts.end()) {
+      if (current_->verdicts.size() >= kVerdicts) return;
+      it = current_->verdicts.emplace(e, Verdict{}).first;
+    }
+    if (answer == kTestTrue) {
+      it->second.passedFrom = std::min(it->second.passedFrom, tol);
+    } else {
+      it->second.failedUpTo = std::max(it->second.failedUpTo, tol);
+    }
+  } catch (const std::bad_alloc&) {
+    // Without memory the test is simply run again next time.
+  }
+}
+
+// The images of atom x under two maps differ by at most 3 max|dA| max|x| per coordinate; a partner
+// that agreed with slack s still agrees after a move of d when s > d (1 + tol / 2) and rounding is
+// covered, the window itself widening or narrowing by d tol / 2 at most. A larger tolerance than
+// the certificate's only widens the windows.
+bool PartnerCache::certified(const Map& map) const {
+  if (!index_ || current_ == nullptr || current_->certificates.empty()) return false;
+  const double largest = index_->largestCoordinate(), tol = index_->tolerance();
+  if (!std::isfinite(largest)) return false;
+  double scale = 0.0;
+  for (double m : map) scale = std::max(scale, std::fabs(m));
+  const double margin = 1e-12 * (1.0 + 3.0 * largest * (1.0 + scale)) * (1.0 + tol);
+  for (const Certificate& c : current_->certificates) {
+    if (!(c.tol <= tol)) continue;
+    double diff = 0.0;
+    for (std::size_t k = 0; k < map.size(); ++k) diff = std::max(diff, std::fabs(map[k] - c.map[k]));
+    if (c.slack > 3.0 * diff * largest * (1.0 + tol) + margin) return true;
+  }
+  return false;
+}
+
+void PartnerCache::certify(const Map& map, double slack) {
+  if (!index_ || current_ == nullptr || !(slack > 0.0) || current_->certificates.size() >= kCertificates) return;
+  try {
+    current_->certificates.push_back(Certificate{map, slack, index_->tolerance()});
+  } catch (const std::bad_alloc&) {
+    // Without memory the next such test simply runs in full.
+  }
+}
+
+}  // namespace corvin
