@@ -64,9 +64,17 @@ PartnerCache::Element PartnerCache::element(int kind, int order, const double* d
   return e;
 }
 
+// Directions differ in their low bits, so every word is mixed in full (a splitmix64 finaliser).
 std::size_t PartnerCache::ElementHash::operator()(const Element& e) const {
-  std::uint64_t h = static_cast<std::uint64_t>(e.kind) * 31 + static_cast<std::uint64_t>(e.order);
-  for (std::uint64_t d : e.direction) h = (h ^ d) * 0x100000001B3ULL + (h >> 29);
+  const auto mix = [](std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+  };
+  std::uint64_t h = mix(static_cast<std::uint64_t>(e.kind) * 64 + static_cast<std::uint64_t>(e.order));
+  for (std::uint64_t d : e.direction) h = mix(h ^ d);
   return static_cast<std::size_t>(h);
 }
 
@@ -83,6 +91,8 @@ std::optional<int> PartnerCache::recall(const Element& e) const {
 void PartnerCache::remember(const Element& e, int answer) {
   if (current_ == nullptr || !index_) return;
   const double tol = index_->tolerance();
+  // Only passes are kept: failures are found at the first atoms, sooner than a large table answers.
+  if (answer != kTestTrue) return;
   try {
     auto it = current_->verdicts.find(e);
     if (it == current_->verdicts.end()) {
