@@ -139,7 +139,7 @@ void reportRemoval(const char* grp, int removed) {
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
-                               PartnerCache* cache) {
+                               PartnerCache* cache, PermutationMemory* permutations) {
   SearchOutcome outcome;
   double tolc = *tol;
   const int flag = *use1 != 0 ? kLogicalTrue : kLogicalFalse;
@@ -158,7 +158,7 @@ SearchOutcome searchOperations(const int* natoms, const int* types, const double
     outcome.defaulted = GroupDefault::ToCnv;
   }
 
-  genops_(grp, norder, natoms, types, work, R, nops, atmperm, symops, &tolc, 3);
+  genops_(grp, norder, natoms, types, work, R, nops, atmperm, symops, &tolc, 3, permutations);
   symtol = tolc;
   orient_(natoms, nops, types, work, R, symops, &tolc);
   outcome.removed = removeOperationsWithMissingPartners(*natoms, *nops, atmperm, symops);
@@ -242,6 +242,7 @@ bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, c
   double x = kLadderStart;
   // Every step searches the same molecule: verdicts found at one tolerance serve the later ones.
   PartnerCache partners{PartnerCache::OwnerReportsChanges{}};
+  PermutationMemory permutations;
   symtry_(&natoms, types, xyz, grp, &norder, s.exact.data(), R, &nops, s.atmperm.data(), symops.data(),
           &x, &on, &on, 3);
   finishSearch(natoms, s.exact.data(), R, nops, symops.data(), grp, norder, &nuniq, &ndof, x,
@@ -256,7 +257,7 @@ bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, c
     higher.nops = 0;
     const SearchOutcome o = searchOperations(&natoms, types, xyz, higher.grp, &higher.norder, xyzA, R,
                                              &higher.nops, s.atmperm.data(), symops.data(), &x, &on, &on,
-                                             &partners);
+                                             &partners, &permutations);
     if (o.defaulted == GroupDefault::ToCnv) {
       higher.nops = 0;
       continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "symmetry/partner_search.h"
+#include "symmetry/permutation_memory.h"
 
 namespace corvin {
 
@@ -31,11 +32,12 @@ struct SearchOutcome {
 
 // The exact search without messages and without the return to the caller's frame: the group
 // search, the defaults, the operation list, the orientation tie-break and the removal of
-// operations with missing partners. tol is not written. cache, when not null, serves the element
-// tests of the group search and may be kept across searches.
+// operations with missing partners. tol is not written. cache and permutations, when not null,
+// serve the element tests of the group search and the operation builder; both may be kept across
+// searches of the same molecule.
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
-                               PartnerCache* cache = nullptr);
+                               PartnerCache* cache = nullptr, PermutationMemory* permutations = nullptr);
 
 }  // namespace corvin

@@ -9,12 +9,13 @@ namespace corvin {
 class OperationList {
  public:
   OperationList(int* nop, const int* natoms, const int* types, const double* xyz, int* atmperm,
-                double* symops)
-      : nop_(nop), natoms_(natoms), types_(types), xyz_(xyz), atmperm_(atmperm), symops_(symops) {}
+                double* symops, PermutationMemory* memory = nullptr)
+      : nop_(nop), natoms_(natoms), types_(types), xyz_(xyz), atmperm_(atmperm), symops_(symops),
+        remembered_(memory != nullptr ? memory->setFor(*natoms, types, xyz) : nullptr) {}
 
   // Registers m as chkatm_ does, reusing one partner index for the whole list.
   void add(const opmat::Mat3& m) const {
-    registerOperation(nop_, m.data(), natoms_, types_, xyz_, atmperm_, symops_, &partners_);
+    registerOperation(nop_, m.data(), natoms_, types_, xyz_, atmperm_, symops_, &partners_, remembered_);
   }
 
   // Registers m and drops it again when it carries the atoms exactly like an earlier operation.
@@ -44,6 +45,7 @@ class OperationList {
   int* atmperm_;
   double* symops_;
   mutable PartnerCache partners_;
+  PermutationMemory::Set* remembered_;
 };
 
 }  // namespace corvin

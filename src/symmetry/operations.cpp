@@ -13,7 +13,7 @@
 namespace corvin {
 
 void registerOperation(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
-                       int* atmperm, double* symops, PartnerCache* cache) {
+                       int* atmperm, double* symops, PartnerCache* cache, PermutationMemory::Set* remembered) {
   if (*nop < 0 || *nop >= kMaxOps) return;
   const int k = *nop;  // 0-based place of the new operation
   *nop = k + 1;
@@ -23,12 +23,18 @@ void registerOperation(int* nop, const double* M, const int* natoms, const int* 
   const int n = *natoms;
   std::optional<PartnerIndex> local;
   const PartnerIndex& partners = cache != nullptr ? cache->indexFor(n, types, xyz) : local.emplace(n, types, xyz);
+  const double tol = symtol;
+  const std::vector<int>* earlier = remembered != nullptr ? remembered->recall(m.data(), tol) : nullptr;
   for (int i = 0; i < n; ++i) {
     const double* x = xyz + 3 * i;
     double to[3];
     for (int j = 0; j < 3; ++j) to[j] = m[3 * j] * x[0] + m[3 * j + 1] * x[1] + m[3 * j + 2] * x[2];
-    atmperm[k + kMaxOps * i] = partners.firstPartner(to, types[i]) + 1;
+    // An earlier search's partner, when it is provably still the lowest agreeing atom.
+    const int before = earlier != nullptr ? (*earlier)[static_cast<std::size_t>(i)] - 1 : -1;
+    const bool proven = before >= 0 && types[before] == types[i] && remembered->provenPartner(to, before, tol);
+    atmperm[k + kMaxOps * i] = (proven ? before : partners.firstPartner(to, types[i])) + 1;
   }
+  if (remembered != nullptr) remembered->remember(m.data(), tol, atmperm + k, kMaxOps);
   std::copy(m.begin(), m.end(), symops + 9 * k);
 }
 

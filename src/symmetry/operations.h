@@ -9,6 +9,7 @@
 #pragma once
 
 #include "corvin/symmetry.h"           // chkatm_, tetra_
+#include "symmetry/permutation_memory.h"
 #include "symmetry/partner_search.h"
 #include "symmetry/operation_table.h"  // kMaxOps
 
@@ -20,7 +21,8 @@ inline constexpr int kTetrahedralCandidates = 29;
 // chkatm_ with a partner index kept in cache across the registrations of one list (rebuilt when the
 // atoms change); cache may be NULL.
 void registerOperation(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
-                       int* atmperm, double* symops, PartnerCache* cache);
+                       int* atmperm, double* symops, PartnerCache* cache,
+                       PermutationMemory::Set* remembered = nullptr);
 
 // Largest number of operations genops_ registers for the group code grp (three characters) with
 // principal order n, counting members that a duplicate test may drop later.
@@ -40,8 +42,11 @@ int newop_(const int* nop, const int* natoms, const int* atmperm);
 // identity first. Sets symtol := tol. xyz and R change only for "TD " (sign normalisation of
 // tetra_). Returns false, with the identity as the only operation, when the group does not fit
 // the 48 places (see operationListFits); true otherwise. grp_len is not read.
+// memory, when not null, holds the permutations of earlier searches of the same molecule (the ladder
+// keeps one) and proves most partners without a query.
 bool genops_(const char* grp, const int* n, const int* natoms, const int* types, double* xyz, double* R,
-             int* nop, int* atmperm, double* symops, const double* tol, int grp_len);
+             int* nop, int* atmperm, double* symops, const double* tol, int grp_len,
+             PermutationMemory* memory = nullptr);
 
 // Orientation tie-break after genops_: two passes that permute or turn the axes by counting the
 // heavy atoms (type > 1) in the coordinate planes, applied to the atoms (x := B x), to R
