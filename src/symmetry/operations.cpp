@@ -25,13 +25,15 @@ void registerOperation(int* nop, const double* M, const int* natoms, const int* 
   const PartnerIndex& partners = cache != nullptr ? cache->indexFor(n, types, xyz) : local.emplace(n, types, xyz);
   const double tol = symtol;
   const std::vector<int>* earlier = remembered != nullptr ? remembered->recall(m.data(), tol) : nullptr;
+  const double proof = earlier != nullptr ? remembered->proofDistance(m.data(), tol) : 0.0;
+  if (!(proof > 0.0)) earlier = nullptr;
   for (int i = 0; i < n; ++i) {
     const double* x = xyz + 3 * i;
     double to[3];
     for (int j = 0; j < 3; ++j) to[j] = m[3 * j] * x[0] + m[3 * j + 1] * x[1] + m[3 * j + 2] * x[2];
     // An earlier search's partner, when it is provably still the lowest agreeing atom.
     const int before = earlier != nullptr ? (*earlier)[static_cast<std::size_t>(i)] - 1 : -1;
-    const bool proven = before >= 0 && types[before] == types[i] && remembered->provenPartner(to, before, tol);
+    const bool proven = before >= 0 && types[before] == types[i] && remembered->provenPartner(to, before, tol, proof);
     atmperm[k + kMaxOps * i] = (proven ? before : partners.firstPartner(to, types[i])) + 1;
   }
   if (remembered != nullptr) remembered->remember(m.data(), tol, atmperm + k, kMaxOps);

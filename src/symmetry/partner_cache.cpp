@@ -1,8 +1,9 @@
-// The partner cache: the last partner index, and for the last few sets of atoms the verdicts and
-// certificates of the element tests asked on them.
+// The partner cache: the last partner index, and for the last few sets of atoms the element tests
+// that passed on them and their certificates.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "symmetry/conventions.h"
@@ -14,7 +15,7 @@ namespace {
 // Sets of atoms remembered: the centred molecule and the turned copies of one search.
 constexpr std::size_t kMemories = 8;
 // Bounds on what one set remembers; beyond them new tests are simply run in full.
-constexpr std::size_t kVerdicts = std::size_t{1} << 16;
+constexpr std::size_t kPasses = std::size_t{1} << 14;
 constexpr std::size_t kCertificates = 256;
 
 }  // namespace
@@ -78,32 +79,52 @@ std::size_t PartnerCache::ElementHash::operator()(const Element& e) const {
   return static_cast<std::size_t>(h);
 }
 
+double PartnerCache::Passes::passedFrom(const Element& e) const {
+  if (slots_.empty()) return std::numeric_limits<double>::infinity();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = ElementHash{}(e) & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (!s.used) return std::numeric_limits<double>::infinity();
+    if (s.key == e) return s.tol;
+  }
+}
+
+void PartnerCache::Passes::record(const Element& e, double tol) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    if (used_ >= kPasses) return;
+    std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()), Slot{Element{0, 0, {0, 0, 0}}, 0.0, false});
+    old.swap(slots_);
+    used_ = 0;
+    for (const Slot& s : old) {
+      if (s.used) record(s.key, s.tol);
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = ElementHash{}(e) & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (!s.used) {
+      s = Slot{e, tol, true};
+      ++used_;
+      return;
+    }
+    if (s.key == e) {
+      s.tol = std::min(s.tol, tol);
+      return;
+    }
+  }
+}
+
 std::optional<int> PartnerCache::recall(const Element& e) const {
   if (current_ == nullptr || !index_) return std::nullopt;
-  const auto it = current_->verdicts.find(e);
-  if (it == current_->verdicts.end()) return std::nullopt;
-  const double tol = index_->tolerance();
-  if (tol >= it->second.passedFrom) return kTestTrue;
-  if (tol <= it->second.failedUpTo) return kTestFalse;
+  if (index_->tolerance() >= current_->passes.passedFrom(e)) return kTestTrue;
   return std::nullopt;
 }
 
+// Only passes are kept: failures show at the first atoms, about as soon as a table would answer.
 void PartnerCache::remember(const Element& e, int answer) {
-  if (current_ == nullptr || !index_) return;
-  const double tol = index_->tolerance();
-  // Only passes are kept: failures are found at the first atoms, sooner than a large table answers.
-  if (answer != kTestTrue) return;
+  if (current_ == nullptr || !index_ || answer != kTestTrue) return;
   try {
-    auto it = current_->verdicts.find(e);
-    if (it == current_->verdicts.end()) {
-      if (current_->verdicts.size() >= kVerdicts) return;
-      it = current_->verdicts.emplace(e, Verdict{}).first;
-    }
-    if (answer == kTestTrue) {
-      it->second.passedFrom = std::min(it->second.passedFrom, tol);
-    } else {
-      it->second.failedUpTo = std::max(it->second.failedUpTo, tol);
-    }
+    current_->passes.record(e, index_->tolerance());
   } catch (const std::bad_alloc&) {
     // Without memory the test is simply run again next time.
   }

@@ -230,6 +230,27 @@ int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) co
   return found >= 0 ? found : best;
 }
 
+// A window wider than three cells per axis. Any agreeing atom will do for the element tests, and an
+// image mostly lands on its partner: the cell of p itself is looked into before the tree.
+int PartnerIndex::wideFind(const double* p, int type, bool anyWill, int best) const {
+  const auto reachable = [&] {
+    for (int k = 0; k < 3; ++k) {
+      if (!(std::fabs(p[k] * inverseCell_) <= kMaxCellCoordinate)) return false;
+    }
+    return true;
+  };
+  if (anyWill && reachable()) {
+    std::int64_t c[3];
+    for (int k = 0; k < 3; ++k) c[k] = static_cast<std::int64_t>(floorOf(p[k] * inverseCell_));
+    const auto [begin, end] = cellRange(c[0], c[1], c[2]);
+    for (int k = begin; k < end; ++k) {
+      const Packed& e = packed_[static_cast<std::size_t>(k)];
+      if (e.type == type && agrees(p, e.xyz)) return e.atom;
+    }
+  }
+  return treeFind(p, type, anyWill, best);
+}
+
 int PartnerIndex::find(const double* p, int type, bool anyWill) const {
   if (!indexed_ || !finite3(p)) return firstPartnerByScan(n_, types_, xyz_, p, type);
   int best = -1;
@@ -248,7 +269,7 @@ int PartnerIndex::find(const double* p, int type, bool anyWill) const {
       return treeFind(p, type, anyWill, best);
     }
     const double a = floorOf(from), b = floorOf(to);
-    if (!(b - a <= 2.0)) return treeFind(p, type, anyWill, best);
+    if (!(b - a <= 2.0)) return wideFind(p, type, anyWill, best);
     lo[c] = static_cast<std::int64_t>(a);
     span[c] = static_cast<std::int64_t>(b - a);
   }

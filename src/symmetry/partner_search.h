@@ -76,6 +76,7 @@ class PartnerIndex {
   Packed pack(int atom) const;
   // Queries too wide for three cells per axis go to the tree, built at the first such query.
   int treeFind(const double* p, int type, bool anyWill, int best) const;
+  int wideFind(const double* p, int type, bool anyWill, int best) const;
   mutable std::optional<PartnerTree> tree_;
   mutable bool treeTried_ = false;
   std::vector<Packed> packed_;  // regular atoms, grouped by cell, ascending within a cell
@@ -93,11 +94,10 @@ class PartnerIndex {
 
 // The last index built, handed out again while the atoms and symtol are unchanged (compared with
 // the copy the index keeps), so a run of element tests on the same coordinates builds it once. It
-// also remembers, for the last few sets of atoms it indexed, the verdicts of the element tests asked
-// on them and the certificates of those that passed. A verdict holds beyond the tolerance it was
-// found at: a pass for every larger tolerance, a failure for every smaller one (the agreement window
-// only widens with the tolerance), so a cache kept across searches at growing tolerances, as the
-// approximate-symmetry ladder runs them, answers most tests of the later searches at once.
+// also remembers, for the last few sets of atoms it indexed, the element tests that passed on them
+// and their certificates. A pass holds at every larger tolerance too (the agreement window only
+// widens with the tolerance), so a cache kept across searches at growing tolerances, as the
+// approximate-symmetry ladder runs them, answers most passing tests of the later searches at once.
 class PartnerCache {
  public:
   PartnerCache() = default;
@@ -121,7 +121,7 @@ class PartnerCache {
 
   // The index for these atoms under the current symtol.
   const PartnerIndex& indexFor(int n, const int* types, const double* xyz);
-  // The verdict on the element for the atoms and tolerance of the last indexFor, if one is known.
+  // The answer for the element on the atoms and tolerance of the last indexFor, if one is known.
   std::optional<int> recall(const Element& e) const;
   void remember(const Element& e, int answer);
 
@@ -137,10 +137,22 @@ class PartnerCache {
   struct ElementHash {
     std::size_t operator()(const Element& e) const;
   };
-  // Passes at every tolerance from passedFrom up, fails at every one up to failedUpTo.
-  struct Verdict {
-    double passedFrom = std::numeric_limits<double>::infinity();
-    double failedUpTo = -std::numeric_limits<double>::infinity();
+  // The passes remembered for one set of atoms, each from the least tolerance it was found at: an
+  // open-addressing table, small and flat, since most lookups are for tests that failed.
+  class Passes {
+   public:
+    // The least tolerance the element passed at, or infinity.
+    double passedFrom(const Element& e) const;
+    void record(const Element& e, double tol);  // may throw std::bad_alloc
+
+   private:
+    struct Slot {
+      Element key;
+      double tol;
+      bool used;
+    };
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
   };
   struct Certificate {
     Map map;
@@ -151,7 +163,7 @@ class PartnerCache {
   struct Memory {
     std::vector<double> xyz;
     std::vector<int> types;
-    std::unordered_map<Element, Verdict, ElementHash> verdicts;
+    Passes passes;
     std::vector<Certificate> certificates;
   };
   Memory* memoryFor(int n, const int* types, const double* xyz);

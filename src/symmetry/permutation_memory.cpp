@@ -63,18 +63,16 @@ void PermutationMemory::Set::remember(const double* m, double tol, const int* co
 // Another atom y' of the type lies at least separation_ from y in some coordinate, so at least
 // separation_ - |p - y| from p there; it cannot agree when that exceeds the window's reach, which
 // bounds |p_c - y'_c| for every agreeing y' (the bound the partner index uses, with its margins).
-bool PermutationMemory::Set::provenPartner(const double* p, int atom, double tol) const {
-  if (atom < 0 || static_cast<std::size_t>(atom) >= types_.size() || !(tol >= 0.0 && tol < 1.0)) return false;
-  const double* y = xyz_.data() + 3 * static_cast<std::size_t>(atom);
-  if (!agreesUnder(p, y, tol)) return false;
-  const double scale = tol / (2.0 - tol) * (1.0 + 1e-9);
-  double distance = 0.0, reach = 0.0;
-  for (int c = 0; c < 3; ++c) {
-    const double a = std::fabs(p[c]);
-    distance = std::max(distance, std::fabs(p[c] - y[c]));
-    reach = std::max(reach, scale * (2.0 * a + 1.0) + (a + 1.0) * 1e-14);
+// The reach grows with |p_c|, which is at most the row sum of |m| times the largest coordinate.
+double PermutationMemory::Set::proofDistance(const double* m, double tol) const {
+  if (!(separation_ > 0.0) || !(tol >= 0.0 && tol < 1.0)) return 0.0;
+  double image = 0.0;
+  for (int row = 0; row < 3; ++row) {
+    image = std::max(image, (std::fabs(m[3 * row]) + std::fabs(m[3 * row + 1]) + std::fabs(m[3 * row + 2])) * largest_);
   }
-  return separation_ - distance > reach * (1.0 + 1e-12) + 1e-12;
+  image *= 1.0 + 1e-12;
+  const double reach = tol / (2.0 - tol) * (1.0 + 1e-9) * (2.0 * image + 1.0) + (image + 1.0) * 1e-14;
+  return separation_ - reach * (1.0 + 1e-12) - 1e-12 * (1.0 + image);
 }
 
 // The least largest-coordinate distance of two atoms of a type, or the cell width when no two lie
@@ -97,6 +95,7 @@ void PermutationMemory::Set::measureSeparation() {
   }
   double volume = 1.0, largest = 1.0;
   for (int c = 0; c < 3; ++c) largest = std::max({largest, std::fabs(low[c]), std::fabs(high[c])});
+  largest_ = largest;
   for (int c = 0; c < 3; ++c) volume *= std::max(high[c] - low[c], 1e-3 * largest);
   // Cells twice the mean spacing: a query sees about 27 x 8 atoms.
   const double cell = 2.0 * std::cbrt(volume / static_cast<double>(n));

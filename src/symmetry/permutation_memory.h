@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -23,9 +24,21 @@ class PermutationMemory {
     const std::vector<int>* recall(const double* m, double tol) const;
     // Keeps the column atmperm[k + stride i] found for m at tol.
     void remember(const double* m, double tol, const int* column, int stride);
+    // The test of provenPartner for the images of operation m (as registerOperation reads it)
+    // under tol: an image that agrees with an atom closer than the returned distance in every
+    // coordinate has no other agreeing atom of that type. Not positive when nothing can be proven.
+    double proofDistance(const double* m, double tol) const;
     // Whether atom `atom` is provably the lowest atom agreeing with image p under tol: it agrees,
-    // and no other atom of its type can.
-    bool provenPartner(const double* p, int atom, double tol) const;
+    // and lies within proof (from proofDistance) of p.
+    bool provenPartner(const double* p, int atom, double tol, double proof) const {
+      if (atom < 0 || static_cast<std::size_t>(atom) >= types_.size()) return false;
+      const double* y = xyz_.data() + 3 * static_cast<std::size_t>(atom);
+      for (int c = 0; c < 3; ++c) {
+        const double d = std::fabs(p[c] - y[c]);
+        if (!(d < proof && d <= (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol * 0.5)) return false;
+      }
+      return true;
+    }
 
    private:
     friend class PermutationMemory;
@@ -42,6 +55,7 @@ class PermutationMemory {
 
     std::vector<double> xyz_;
     std::vector<int> types_;
+    double largest_ = 0.0;  // largest coordinate magnitude
     double separation_ = 0.0;  // lower bound of the distance (largest coordinate difference) of two atoms of a type
     std::unordered_map<Key, Entry, KeyHash> entries_;
   };
