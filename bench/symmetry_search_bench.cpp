@@ -65,9 +65,9 @@ void exactSizes(benchmark::internal::Benchmark* b) {
 
 // The ladder repeats the exact search up to 188 times with a growing tolerance.
 void ladderSizes(benchmark::internal::Benchmark* b) {
-  for (int side : {3, 5, 7}) b->Args({0, side});
-  for (int rings : {4, 16, 84}) b->Args({1, rings});
-  for (int atoms : {30, 100, 500}) b->Args({2, atoms});
+  for (int side : {3, 5, 7, 9, 17}) b->Args({0, side});
+  for (int rings : {4, 16, 84, 834}) b->Args({1, rings});
+  for (int atoms : {30, 100, 500, 5000}) b->Args({2, atoms});
 }
 
 BENCHMARK(BM_Symtry)->Apply(exactSizes)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "export.h"
@@ -21,22 +23,46 @@ void registerOperation(int* nop, const double* M, const int* natoms, const int* 
   std::copy(M, M + 9, m.begin());  // M may be a place of symops itself
 
   const int n = *natoms;
+  // The index only when a partner has to be looked for.
   std::optional<PartnerIndex> local;
-  const PartnerIndex& partners = cache != nullptr ? cache->indexFor(n, types, xyz) : local.emplace(n, types, xyz);
+  const PartnerIndex* index = nullptr;
+  const auto partners = [&]() -> const PartnerIndex& {
+    if (index == nullptr) index = cache != nullptr ? &cache->indexFor(n, types, xyz) : &local.emplace(n, types, xyz);
+    return *index;
+  };
   const double tol = symtol;
-  const std::vector<int>* earlier = remembered != nullptr ? remembered->recall(m.data(), tol) : nullptr;
+  const PermutationMemory::Set::Column* earlier = remembered != nullptr ? remembered->recall(m.data(), tol) : nullptr;
   const double proof = earlier != nullptr ? remembered->proofDistance(m.data(), tol) : 0.0;
   if (!(proof > 0.0)) earlier = nullptr;
-  for (int i = 0; i < n; ++i) {
-    const double* x = xyz + 3 * i;
-    double to[3];
-    for (int j = 0; j < 3; ++j) to[j] = m[3 * j] * x[0] + m[3 * j + 1] * x[1] + m[3 * j + 2] * x[2];
-    // An earlier search's partner, when it is provably still the lowest agreeing atom.
-    const int before = earlier != nullptr ? (*earlier)[static_cast<std::size_t>(i)] - 1 : -1;
-    const bool proven = before >= 0 && types[before] == types[i] && remembered->provenPartner(to, before, tol, proof);
-    atmperm[k + kMaxOps * i] = (proven ? before : partners.firstPartner(to, types[i])) + 1;
+  if (earlier != nullptr && earlier->farthest < proof) {
+    // Every image lies on its earlier partner closer than the proof distance: the same bits of the
+    // same images, so the whole column stands.
+    for (int i = 0; i < n; ++i) atmperm[k + kMaxOps * i] = earlier->partners[static_cast<std::size_t>(i)];
+    remembered->remember(m.data(), tol, atmperm + k, kMaxOps, earlier->farthest);
+  } else {
+    double farthest = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double* x = xyz + 3 * i;
+      double to[3];
+      for (int j = 0; j < 3; ++j) to[j] = m[3 * j] * x[0] + m[3 * j + 1] * x[1] + m[3 * j + 2] * x[2];
+      // An earlier search's partner, when it is provably still the lowest agreeing atom.
+      const int before = earlier != nullptr ? earlier->partners[static_cast<std::size_t>(i)] - 1 : -1;
+      const bool proven = before >= 0 && types[before] == types[i] && remembered->provenPartner(to, before, tol, proof);
+      const int partner = proven ? before : partners().firstPartner(to, types[i]);
+      atmperm[k + kMaxOps * i] = partner + 1;
+      if (remembered == nullptr) continue;
+      if (partner < 0) {
+        farthest = std::numeric_limits<double>::infinity();
+        continue;
+      }
+      const double* y = xyz + 3 * partner;
+      for (int j = 0; j < 3; ++j) {
+        const double d = std::fabs(to[j] - y[j]);
+        if (!(d <= farthest)) farthest = std::isnan(d) ? std::numeric_limits<double>::infinity() : d;
+      }
+    }
+    if (remembered != nullptr) remembered->remember(m.data(), tol, atmperm + k, kMaxOps, farthest);
   }
-  if (remembered != nullptr) remembered->remember(m.data(), tol, atmperm + k, kMaxOps);
   std::copy(m.begin(), m.end(), symops + 9 * k);
 }
 

@@ -35,26 +35,30 @@ PermutationMemory::Set::Key PermutationMemory::Set::keyOf(const double* m) {
   return k;
 }
 
-const std::vector<int>* PermutationMemory::Set::recall(const double* m, double tol) const {
+const PermutationMemory::Set::Column* PermutationMemory::Set::recall(const double* m, double tol) const {
   if (!(separation_ > 0.0)) return nullptr;
   const auto it = entries_.find(keyOf(m));
   if (it == entries_.end() || !(it->second.tol <= tol)) return nullptr;
   return &it->second.column;
 }
 
-void PermutationMemory::Set::remember(const double* m, double tol, const int* column, int stride) {
+void PermutationMemory::Set::remember(const double* m, double tol, const int* column, int stride,
+                                      double farthest) {
   if (!(separation_ > 0.0)) return;
   try {
     const Key key = keyOf(m);
     auto it = entries_.find(key);
     if (it == entries_.end()) {
       if (entries_.size() >= kEntries) return;
-      it = entries_.emplace(key, Entry{tol, {}}).first;
+      it = entries_.emplace(key, Entry{tol, {{}, farthest}}).first;
     }
     Entry& e = it->second;
     e.tol = tol;
-    e.column.resize(types_.size());
-    for (std::size_t i = 0; i < types_.size(); ++i) e.column[i] = column[static_cast<std::size_t>(stride) * i];
+    e.column.farthest = farthest;
+    e.column.partners.resize(types_.size());
+    for (std::size_t i = 0; i < types_.size(); ++i) {
+      e.column.partners[i] = column[static_cast<std::size_t>(stride) * i];
+    }
   } catch (const std::bad_alloc&) {
     // Without memory the next search simply queries again.
   }

@@ -19,11 +19,17 @@ class PermutationMemory {
   // What is known about one set of atoms.
   class Set {
    public:
-    // The partners (atom + 1, 0 for none) that operation m (as registerOperation reads it) found
-    // at a tolerance not above tol, or null.
-    const std::vector<int>* recall(const double* m, double tol) const;
+    // The partners an operation found: atom + 1 for each atom (0 for none), and the largest
+    // coordinate distance of an image from its partner (infinity when an atom had none).
+    struct Column {
+      std::vector<int> partners;
+      double farthest;
+    };
+    // The column that operation m (as registerOperation reads it) found at a tolerance not above
+    // tol, or null.
+    const Column* recall(const double* m, double tol) const;
     // Keeps the column atmperm[k + stride i] found for m at tol.
-    void remember(const double* m, double tol, const int* column, int stride);
+    void remember(const double* m, double tol, const int* column, int stride, double farthest);
     // The test of provenPartner for the images of operation m (as registerOperation reads it)
     // under tol: an image that agrees with an atom closer than the returned distance in every
     // coordinate has no other agreeing atom of that type. Not positive when nothing can be proven.
@@ -48,7 +54,7 @@ class PermutationMemory {
     };
     struct Entry {
       double tol;
-      std::vector<int> column;
+      Column column;
     };
     static Key keyOf(const double* m);
     void measureSeparation();

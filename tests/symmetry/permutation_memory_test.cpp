@@ -67,7 +67,7 @@ TEST(PermutationMemory, ProvenPartnersAreThoseOfTheQuery) {
           std::vector<int> remembered(static_cast<std::size_t>(kMaxOps * n)), plain(remembered.size());
           std::vector<double> symops(9 * kMaxOps);
           int nop = 0, nopPlain = 0;
-          const std::vector<int>* earlier = set->recall(m.data(), tol);
+          const auto* earlier = set->recall(m.data(), tol);
           registerOperation(&nop, m.data(), &n, b.types.data(), b.xyz.data(), remembered.data(), symops.data(),
                             nullptr, set);
           registerOperation(&nopPlain, m.data(), &n, b.types.data(), b.xyz.data(), plain.data(), symops.data(),
@@ -94,7 +94,7 @@ TEST(PermutationMemory, SetsFollowTheAtoms) {
   PermutationMemory::Set* first = memory.setFor(n, b.types.data(), b.xyz.data());
   const std::array<double, 9> quarter{0, 1, 0, -1, 0, 0, 0, 0, 1};
   std::vector<int> column(static_cast<std::size_t>(n), 1);
-  first->remember(quarter.data(), 1e-3, column.data(), 1);
+  first->remember(quarter.data(), 1e-3, column.data(), 1, 0.0);
   EXPECT_NE(memory.setFor(n, b.types.data(), b.xyz.data())->recall(quarter.data(), 1e-3), nullptr);
   EXPECT_EQ(memory.setFor(n, b.types.data(), b.xyz.data())->recall(quarter.data(), 1e-4), nullptr);  // smaller tol
   b.xyz[7] += 1e-9;
