@@ -38,7 +38,7 @@ void registerOperation(int* nop, const double* M, const int* natoms, const int* 
     // Every image lies on its earlier partner closer than the proof distance: the same bits of the
     // same images, so the whole column stands.
     for (int i = 0; i < n; ++i) atmperm[k + kMaxOps * i] = earlier->partners[static_cast<std::size_t>(i)];
-    remembered->remember(m.data(), tol, atmperm + k, kMaxOps, earlier->farthest);
+    remembered->remember(m.data(), tol, earlier->partners.data(), 1, earlier->farthest);
   } else {
     double farthest = 0.0;
     for (int i = 0; i < n; ++i) {

@@ -14,7 +14,7 @@ namespace {
 // The centred molecule and its standard orientation are the sets one ladder sees.
 constexpr std::size_t kSets = 2;
 // Operations remembered per set (a list holds at most 48; candidates that were dropped count too).
-constexpr std::size_t kEntries = 160;
+constexpr std::size_t kEntries = 64;
 
 std::int64_t cellOf(double v, double inverse) { return static_cast<std::int64_t>(std::floor(v * inverse)); }
 
@@ -55,6 +55,7 @@ void PermutationMemory::Set::remember(const double* m, double tol, const int* co
     Entry& e = it->second;
     e.tol = tol;
     e.column.farthest = farthest;
+    if (column == e.column.partners.data() && stride == 1) return;  // the column itself, kept again
     e.column.partners.resize(types_.size());
     for (std::size_t i = 0; i < types_.size(); ++i) {
       e.column.partners[i] = column[static_cast<std::size_t>(stride) * i];
