@@ -17,10 +17,6 @@ constexpr int kMinIndexedAtoms = 48;
 constexpr double kMaxCellCoordinate = 1e15;
 constexpr std::int64_t kEmpty = std::numeric_limits<std::int64_t>::min();
 
-bool agrees(const double* p, const double* y) {
-  return fuzeq_(&p[0], &y[0]) && fuzeq_(&p[1], &y[1]) && fuzeq_(&p[2], &y[2]);
-}
-
 // floor(x) for |x| below 2^62 without a library call (the baseline instruction set has no rounding
 // instruction); the same value as std::floor there.
 double floorOf(double x) {
@@ -39,9 +35,11 @@ std::uint64_t cellHash(std::int64_t x, std::int64_t y, std::int64_t z) {
 
 }  // namespace
 
+// fuzeq_ on each coordinate, inlined.
 int firstPartnerByScan(int n, const int* types, const double* xyz, const double* p, int type) {
+  const double tol = symtol;
   for (int a = 0; a < n; ++a) {
-    if (types[a] == type && agrees(p, xyz + 3 * a)) return a;
+    if (types[a] == type && agreesUnder(p, xyz + 3 * a, tol)) return a;
   }
   return -1;
 }
