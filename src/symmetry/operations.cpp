@@ -10,12 +10,14 @@
 
 #include "export.h"
 #include "symmetry/conventions.h"
+#include "symmetry/lowest_partners.h"
 #include "symmetry/partner_search.h"
 
 namespace corvin {
 
 void registerOperation(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
-                       int* atmperm, double* symops, PartnerCache* cache, PermutationMemory::Set* remembered) {
+                       int* atmperm, double* symops, PartnerCache* cache, PermutationMemory::Set* remembered,
+                       LowestPartnerScratch* scratch) {
   if (*nop < 0 || *nop >= kMaxOps) return;
   const int k = *nop;  // 0-based place of the new operation
   *nop = k + 1;
@@ -40,28 +42,34 @@ void registerOperation(int* nop, const double* M, const int* natoms, const int* 
     for (int i = 0; i < n; ++i) atmperm[k + kMaxOps * i] = earlier->partners[static_cast<std::size_t>(i)];
     remembered->remember(m.data(), tol, earlier->partners.data(), 1, earlier->farthest);
   } else {
-    double farthest = 0.0;
-    for (int i = 0; i < n; ++i) {
-      const double* x = xyz + 3 * i;
-      double to[3];
-      for (int j = 0; j < 3; ++j) to[j] = m[3 * j] * x[0] + m[3 * j + 1] * x[1] + m[3 * j + 2] * x[2];
-      // An earlier search's partner, when it is provably still the lowest agreeing atom.
+    // An earlier search's partner where it is provably still the lowest agreeing atom, the others
+    // from the index, those with wide windows all at once.
+    const auto proven = [&](int i, const double* to) {
       const int before = earlier != nullptr ? earlier->partners[static_cast<std::size_t>(i)] - 1 : -1;
-      const bool proven = before >= 0 && types[before] == types[i] && remembered->provenPartner(to, before, tol, proof);
-      const int partner = proven ? before : partners().firstPartner(to, types[i]);
-      atmperm[k + kMaxOps * i] = partner + 1;
-      if (remembered == nullptr) continue;
-      if (partner < 0) {
-        farthest = std::numeric_limits<double>::infinity();
-        continue;
+      return before >= 0 && types[before] == types[i] && remembered->provenPartner(to, before, tol, proof) ? before
+                                                                                                          : -1;
+    };
+    std::optional<LowestPartnerScratch> localScratch;
+    lowestPartnersUnder(partners, proven, n, types, xyz, m.data(), atmperm + k, kMaxOps,
+                        scratch != nullptr ? scratch : &localScratch.emplace());
+    if (remembered != nullptr) {
+      double farthest = 0.0;
+      for (int i = 0; i < n && farthest < std::numeric_limits<double>::infinity(); ++i) {
+        const int partner = atmperm[k + kMaxOps * i] - 1;
+        if (partner < 0) {
+          farthest = std::numeric_limits<double>::infinity();
+          continue;
+        }
+        double to[3];
+        imageUnder(m.data(), xyz + 3 * i, to);
+        const double* y = xyz + 3 * partner;
+        for (int j = 0; j < 3; ++j) {
+          const double d = std::fabs(to[j] - y[j]);
+          if (!(d <= farthest)) farthest = std::isnan(d) ? std::numeric_limits<double>::infinity() : d;
+        }
       }
-      const double* y = xyz + 3 * partner;
-      for (int j = 0; j < 3; ++j) {
-        const double d = std::fabs(to[j] - y[j]);
-        if (!(d <= farthest)) farthest = std::isnan(d) ? std::numeric_limits<double>::infinity() : d;
-      }
+      remembered->remember(m.data(), tol, atmperm + k, kMaxOps, farthest);
     }
-    if (remembered != nullptr) remembered->remember(m.data(), tol, atmperm + k, kMaxOps, farthest);
   }
   std::copy(m.begin(), m.end(), symops + 9 * k);
 }
