@@ -39,11 +39,12 @@ constexpr int kWideShareNumerator = 2, kWideShareDenominator = 3;
 // The images p agreeing with atom y, one coordinate at a time. With h = tol / 2 < 1/2 and
 // f(p) = |p - y| - (|p| + 1 + |y|) h, f falls with slope 1 - h or 1 + h up to p = y and rises with
 // slope 1 - h or 1 + h after it (its kinks are at y and 0), and f(y) < 0, so {f <= 0} is an
-// interval [L, U] around y. Solving f = 0 on each linear piece right of y gives the three lines
-// y (1 + h) / (1 - h) + h / (1 - h) (p >= 0, y >= 0), y (1 - h) / (1 + h) + h / (1 + h) (p <= 0) and
-// y + h / (1 - h) (p >= 0 > y); U is the largest of them (the right one is the largest where it is
-// the root, which a comparison of the lines shows), and by symmetry L(y) = -U(-y). Both ends lie
-// within 3 |y| + 1 of zero.
+// interval [L, U] around y. Solving f = 0 on the linear pieces right of y gives three lines:
+// A = y (1 + h) / (1 - h) + h / (1 - h) (for y >= 0), B = y + h / (1 - h) (for y < 0 < p) and
+// C = y (1 - h) / (1 + h) + h / (1 + h) (for y < p <= 0). U is the largest of them: for y >= 0 it is
+// A, which exceeds B and C there; for y < 0, A < B, and C - B = 2h / (1 + h) (-y - h / (1 - h)), so
+// U = C exactly where C is a root (C <= 0, that is -y (1 - h) >= h) and U = B elsewhere. By symmetry
+// L(y) = -U(-y). Both ends lie within 3 |y| + 1 of zero.
 //
 // Rounding, with u = 2^-53: the test evaluated in doubles (agreesUnder) passes whenever |p - y| <=
 // (|p| + 1 + |y|) h (1 - 5u) and only if |p - y| <= (|p| + 1 + |y|) h (1 + 5u), so it passes where
@@ -135,12 +136,13 @@ class ImageTree {
   using Item = LowestPartnerScratch::Item;
   using Node = LowestPartnerScratch::Node;
 
-  // Image k (k < count) is source(k, xyz) of type typeOf(k); its answer goes to out[k].
+  // source(k, p) writes image k (k < count) to p; typeOf(k) is its type; its answer goes to out[k].
   template <typename Source, typename TypeOf>
   ImageTree(int count, Source source, TypeOf typeOf, int* out, double tol, LowestPartnerScratch& scratch)
-      : items_(scratch.items), nodes_(scratch.nodes), out_(out), tol_(tol), ends_(tol) {
+      : items_(scratch.items), nodes_(scratch.nodes), counts_(scratch.counts), out_(out), tol_(tol), ends_(tol) {
     items_.clear();
     nodes_.clear();
+    counts_.clear();
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     for (int k = 0; k < count; ++k) {
       double p[3];
@@ -152,7 +154,8 @@ class ImageTree {
     }
     for (int c = 0; c < 3; ++c) {
       lo_[c] = lo[c];
-      scale_[c] = hi[c] > lo[c] ? 1023.0 / (hi[c] - lo[c]) : 0.0;
+      const double scale = 1023.0 / (hi[c] - lo[c]);  // infinite for equal (or all but equal) bounds
+      scale_[c] = std::isfinite(scale) ? scale : 0.0;
     }
     std::vector<std::uint64_t>& codes = scratch.codes;
     std::vector<int>& order = scratch.order;
@@ -378,14 +381,14 @@ class ImageTree {
 
   std::vector<Item>& items_;
   std::vector<Node>& nodes_;
+  // Open images per type in a coarse grid over the images' bounds, to pass over atoms whose box
+  // holds none without going down the tree (empty with many types).
+  std::vector<int>& counts_;
   std::vector<std::pair<int, int>> roots_;  // (type, root node), ascending by type
   int* out_;
   double tol_;
   AgreementEnds ends_;
   double lo_[3] = {0, 0, 0}, scale_[3] = {0, 0, 0};
-  // Open images per type in a coarse grid over the images' bounds, to pass over atoms whose box
-  // holds none without going down the tree (empty with many types).
-  std::vector<int> counts_;
   int root_ = 0;
   // The claim under way: its atoms, their coordinates and agreement boxes.
   int atoms_[kBlockAtoms] = {};

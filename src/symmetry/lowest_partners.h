@@ -31,7 +31,7 @@ struct LowestPartnerScratch {
     int left, right;      // children, -1 for a leaf
   };
   std::vector<std::uint64_t> codes, codesTo;
-  std::vector<int> order, orderTo, wide, found, atoms;
+  std::vector<int> order, orderTo, wide, found, atoms, counts;
   double windowScale = 0.0, cell = 0.0;  // of the index the list was made for
   std::vector<Item> items;
   std::vector<Node> nodes;

@@ -168,6 +168,30 @@ TEST(LowestPartners, TypesWithoutPartnersStayUnanswered) {
   EXPECT_EQ(found[3], -1);
 }
 
+// Images spread over no more than a few subnormal steps (or not at all) still sort and answer as
+// the scan does.
+TEST(LowestPartners, ImagesOfNoExtent) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  for (const double tol : {0.0, 0.5}) {
+    test::ScopedSymtol scoped(tol);
+    for (const double step : {0.0, tiny}) {
+      std::vector<double> xyz;
+      std::vector<int> types;
+      for (int i = 0; i < 60; ++i) {
+        xyz.insert(xyz.end(), {step * (i % 3), -step * (i % 2), 0.0});
+        types.push_back(1 + i % 2);
+      }
+      std::vector<int> found(60, -7);
+      ASSERT_TRUE(lowestPartnersInOnePass(60, types.data(), xyz.data(), 60, types.data(), xyz.data(), tol, found.data()));
+      for (int j = 0; j < 60; ++j) {
+        EXPECT_EQ(found[static_cast<std::size_t>(j)],
+                  firstPartnerByScan(60, types.data(), xyz.data(), xyz.data() + 3 * j, types[static_cast<std::size_t>(j)]))
+            << "tol " << tol << " step " << step << " image " << j;
+      }
+    }
+  }
+}
+
 // What the one pass cannot answer it refuses, so the caller asks image by image.
 TEST(LowestPartners, RefusesWhatItCannotAnswer) {
   struct Case {
