@@ -13,7 +13,7 @@ namespace corvin {
 namespace {
 
 // Sets of atoms remembered: the centred molecule and the turned copies of one search.
-constexpr std::size_t kMemories = 8;
+constexpr std::size_t kMemories = 6;
 // Bounds on what one set remembers; beyond them new tests are simply run in full.
 constexpr std::size_t kPasses = std::size_t{1} << 14;
 constexpr std::size_t kCertificates = 256;
@@ -21,23 +21,20 @@ constexpr std::size_t kCertificates = 256;
 }  // namespace
 
 PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const double* xyz) {
-  const auto count = static_cast<std::size_t>(std::max(n, 0));
   for (std::size_t i = 0; i < memories_.size(); ++i) {
-    const Memory& m = memories_[i];
-    if (m.types.size() == count && std::memcmp(m.xyz.data(), xyz, sizeof(double) * 3 * count) == 0 &&
-        std::memcmp(m.types.data(), types, sizeof(int) * count) == 0) {
+    const Memory& m = *memories_[i];
+    if (m.index && m.index->builtFor(n, types, xyz, false)) {
       std::rotate(memories_.begin() + static_cast<std::ptrdiff_t>(i),
                   memories_.begin() + static_cast<std::ptrdiff_t>(i) + 1, memories_.end());
-      return &memories_.back();
+      return memories_.back().get();
     }
   }
   try {
-    Memory m;
-    m.xyz.assign(xyz, xyz + 3 * count);
-    m.types.assign(types, types + count);
+    auto m = std::make_unique<Memory>();
+    m->index.emplace(n, types, xyz);
     if (memories_.size() == kMemories) memories_.erase(memories_.begin());
     memories_.push_back(std::move(m));
-    return &memories_.back();
+    return memories_.back().get();
   } catch (const std::bad_alloc&) {
     return nullptr;  // nothing remembered for these atoms
   }
@@ -48,9 +45,15 @@ const PartnerIndex& PartnerCache::indexFor(int n, const int* types, const double
                        types == checkedTypes_ && index_->sameSetting(n);
   if (trusted) return *index_;
   if (!index_ || !index_->builtFor(n, types, xyz)) {
-    const bool sameAtoms = index_ && current_ != nullptr && index_->builtFor(n, types, xyz, false);
-    index_.emplace(n, types, xyz);
-    if (!sameAtoms) current_ = n > 0 ? memoryFor(n, types, xyz) : nullptr;
+    current_ = n > 0 ? memoryFor(n, types, xyz) : nullptr;
+    if (current_ != nullptr) {
+      PartnerIndex& kept = *current_->index;
+      if (!kept.builtFor(n, types, xyz) && !kept.retune()) current_->index.emplace(n, types, xyz);
+      index_ = &*current_->index;
+    } else {
+      own_.emplace(n, types, xyz);
+      index_ = &*own_;
+    }
   }
   // Trusted from now on only if the index holds a copy that the next full check could compare with.
   unchangedSinceCheck_ = index_->builtFor(n, types, xyz);

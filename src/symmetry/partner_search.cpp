@@ -68,6 +68,16 @@ PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
 
 bool PartnerIndex::sameSetting(int n) const { return n == n_ && symtol == tol_; }
 
+// The grid's cells and the tree do not depend on the tolerance; only the window does.
+bool PartnerIndex::retune() {
+  const double tol = symtol;
+  const bool gridded = tol_ >= 0.0 && tol_ < 1.0, willBe = tol >= 0.0 && tol < 1.0;
+  if ((n_ >= kMinIndexedAtoms && gridded != willBe) || (n_ > 0 && xyzCopy_.empty())) return false;
+  tol_ = tol;
+  windowScale_ = willBe ? tol_ / (2.0 - tol_) * (1.0 + 1e-9) : 0.0;
+  return true;
+}
+
 bool PartnerIndex::builtFor(int n, const int* types, const double* xyz, bool sameTolerance) const {
   if (n != n_ || (sameTolerance && !(symtol == tol_))) return false;
   if (n_ <= 0) return true;

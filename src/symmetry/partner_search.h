@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -49,6 +50,9 @@ class PartnerIndex {
   bool builtFor(int n, const int* types, const double* xyz, bool sameTolerance = true) const;
   // True when it was built for n atoms under the current symtol (the atoms not compared).
   bool sameSetting(int n) const;
+  // Takes the current symtol without a rebuild, when the grid does not depend on the change (both
+  // tolerances in [0, 1), or too few atoms for a grid); false, unchanged, otherwise.
+  bool retune();
 
  private:
   struct Cell {
@@ -161,18 +165,19 @@ class PartnerCache {
     double slack;
     double tol;  // valid from this tolerance up
   };
-  // What is known about one set of atoms.
+  // What is known about one set of atoms, with their index (which holds the copy they are
+  // recognised by, and is retuned rather than rebuilt when only the tolerance changes).
   struct Memory {
-    std::vector<double> xyz;
-    std::vector<int> types;
+    std::optional<PartnerIndex> index;
     Passes passes;
     std::vector<Certificate> certificates;
   };
   Memory* memoryFor(int n, const int* types, const double* xyz);
 
-  std::optional<PartnerIndex> index_;
-  std::vector<Memory> memories_;  // the most recently indexed last
-  Memory* current_ = nullptr;     // the memory of the atoms of index_, if any
+  PartnerIndex* index_ = nullptr;               // the index of the last indexFor
+  std::optional<PartnerIndex> own_;             // the index when no memory could be had
+  std::vector<std::unique_ptr<Memory>> memories_;  // the most recently indexed last
+  Memory* current_ = nullptr;                   // the memory of the atoms of index_, if any
   bool ownerReportsChanges_ = false;
   bool unchangedSinceCheck_ = false;
   const double* checkedXyz_ = nullptr;
