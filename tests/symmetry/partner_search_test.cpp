@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -45,6 +46,13 @@ TEST(PartnerSearch, IndexAnswersExactlyAsTheScan) {
     if (trial % 11 == 0) xyz[11] = -inf;
 
     const PartnerIndex index(n, types.data(), xyz.data());
+    // An index built under another tolerance and retuned to this one must answer the same.
+    std::optional<PartnerIndex> retuned;
+    {
+      test::ScopedSymtol other(tolerances[static_cast<std::size_t>(trial + 3) % std::size(tolerances)]);
+      retuned.emplace(n, types.data(), xyz.data());
+    }
+    const bool retunable = retuned->retune();
     for (int q = 0; q < 400; ++q) {
       double p[3];
       const int from = static_cast<int>(rng() % static_cast<unsigned>(n));
@@ -80,6 +88,9 @@ TEST(PartnerSearch, IndexAnswersExactlyAsTheScan) {
       const int expected = firstPartnerByScan(n, types.data(), xyz.data(), p, type);
       ASSERT_EQ(index.firstPartner(p, type), expected) << "trial " << trial << " query " << q << " tol " << tol;
       ASSERT_EQ(index.hasPartner(p, type), expected >= 0) << "trial " << trial << " query " << q << " tol " << tol;
+      if (retunable) {
+        ASSERT_EQ(retuned->firstPartner(p, type), expected) << "retuned, trial " << trial << " query " << q;
+      }
       if (tol > 0 && tol < 1) ++indexedQueries;
     }
   }
