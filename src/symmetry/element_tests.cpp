@@ -7,13 +7,13 @@
 
 #include "symmetry/conventions.h"
 #include "symmetry/partner_search.h"
+#include "symmetry/rotation_axis.h"
 #include "symmetry/vector3.h"
 
 namespace corvin {
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717958;
 constexpr double kPi = 3.14159265358979;
 
 using Vec = std::array<double, 3>;
@@ -109,9 +109,8 @@ Vec reflected(const double* u, const double* x) {
 
 int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz,
            PartnerCache* cache) {
-  const double angle = kTwoPi / *order;
   std::array<double, 9> r;
-  grotmat_(r.data(), &angle, axis);
+  turnByOrder(r.data(), *order, axis);  // grotmat_ for the angle 2 pi / order
   return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kAxis, *order, axis), r,
                               [&](const double* x) { return turned(r, x); });
 }

@@ -160,8 +160,12 @@ void rm2vec4_(double* m, double* axis, double* angle, double* scale, const int* 
 }  // namespace corvin
 
 CORVIN_EXPORT void grotmat_(double* r, const double* angle, const double* axis) {
-  const double c = std::cos(*angle);
-  const double s = std::sin(*angle);
+  corvin::rotationFromCosSin(r, std::cos(*angle), std::sin(*angle), axis);
+}
+
+namespace corvin {
+
+void rotationFromCosSin(double* r, double c, double s, const double* axis) {
   const double d = 1.0 - c;
   const double x = axis[0];
   const double y = axis[1];
@@ -176,6 +180,45 @@ CORVIN_EXPORT void grotmat_(double* r, const double* angle, const double* axis) 
   r[7] = d * y * z - s * x;
   r[8] = c + d * z * z;
 }
+
+namespace {
+
+constexpr int kTabulatedOrders = 20;
+
+struct TurnTable {
+  std::array<double, kTabulatedOrders + 1> cosine{}, sine{};
+};
+
+// Read off grotmat_ about z: r[0] = c + (1 - c) 0 0 and r[1] = (1 - c) 0 0 + s 1, exactly.
+TurnTable makeTurnTable() {
+  TurnTable t;
+  const double z[3] = {0.0, 0.0, 1.0};
+  for (int k = 1; k <= kTabulatedOrders; ++k) {
+    // Opaque, so that the compiler cannot fold the cosine into a constant of its own rounding.
+    volatile double opaque = 6.28318530717958 / k;
+    const double angle = opaque;
+    double r[9];
+    grotmat_(r, &angle, z);
+    t.cosine[static_cast<std::size_t>(k)] = r[0];
+    t.sine[static_cast<std::size_t>(k)] = r[1];
+  }
+  return t;
+}
+
+}  // namespace
+
+void turnByOrder(double* r, int order, const double* axis) {
+  if (order < 1 || order > kTabulatedOrders) {
+    const double angle = 6.28318530717958 / order;
+    grotmat_(r, &angle, axis);
+    return;
+  }
+  static const TurnTable table = makeTurnTable();  // constant once made
+  const auto k = static_cast<std::size_t>(order);
+  rotationFromCosSin(r, table.cosine[k], table.sine[k], axis);
+}
+
+}  // namespace corvin
 
 CORVIN_EXPORT void rm2vec_(const double* r, double* axis, double* angle, double* scale) {
   std::array<double, 16> m{};

@@ -12,4 +12,11 @@ namespace corvin {
 // the block of m. Results as rm2vec_ describes them.
 void rm2vec4_(double* m, double* axis, double* angle, double* scale, const int* level);
 
+// The matrix grotmat_ builds from the cosine c and sine s of its angle (the same arithmetic).
+void rotationFromCosSin(double* r, double c, double s, const double* axis);
+
+// The matrix grotmat_ builds for a turn by 6.28318530717958 / order about axis; the cosine and
+// sine of orders 1 to 20 are taken once from grotmat_ itself, so the bits are the same.
+void turnByOrder(double* r, int order, const double* axis);
+
 }  // namespace corvin

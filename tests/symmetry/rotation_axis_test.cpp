@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "corvin/symmetry.h"
 #include "support/colmajor.h"
+#include "symmetry/rotation_axis.h"
 
 namespace {
 
@@ -68,6 +70,31 @@ TEST(RotationMatrix, MatchesRodriguesFormula) {
   Mat r{};
   grotmat_(r.data(), &quarter, z.data());
   expectMatNear(r, {0, 1, 0, -1, 0, 0, 0, 0, 1}, 1e-15, "quarter turn");
+}
+
+// The tabulated turns of the element tests must be grotmat_'s matrices to the last bit.
+TEST(RotationMatrix, TurnsByOrderAreThoseOfGrotmat) {
+  std::mt19937 rng(8);
+  std::normal_distribution<double> g(0.0, 1.0);
+  for (int trial = 0; trial < 50; ++trial) {
+    double axis[3] = {g(rng), g(rng), g(rng)};
+    const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    for (double& c : axis) c /= length;
+    if (trial == 0) {  // the axis the table is read off
+      axis[0] = 0.0;
+      axis[1] = 0.0;
+      axis[2] = 1.0;
+    }
+    for (int order = -1; order <= 24; ++order) {
+      const double angle = 6.28318530717958 / order;
+      double expected[9], got[9];
+      grotmat_(expected, &angle, axis);
+      corvin::turnByOrder(got, order, axis);
+      for (int k = 0; k < 9; ++k) {
+        ASSERT_EQ(std::memcmp(&expected[k], &got[k], sizeof(double)), 0) << "order " << order << " entry " << k;
+      }
+    }
+  }
 }
 
 TEST(RotationAxis, RecoversAxisAndAngleOfProperAndScaledRotations) {
