@@ -58,29 +58,37 @@ void answerListed(const PartnerIndex& index, int n, const int* types, const doub
 template <typename Index, typename Proven>
 void lowestPartnersUnder(Index&& index, Proven&& proven, int n, const int* types, const double* xyz, const double* m,
                          int* out, int stride, LowestPartnerScratch* scratch) {
-  const PartnerIndex* partners = nullptr;
-  std::vector<int>* listed = nullptr;
-  for (int i = 0; i < n; ++i) {
-    double to[3];
+  int i = 0;
+  double to[3];
+  for (; i < n; ++i) {  // up to the first image that needs a query
+    imageUnder(m, xyz + 3 * i, to);
+    const int known = proven(i, static_cast<const double*>(to));
+    if (known < 0) break;
+    out[stride * i] = known + 1;
+  }
+  if (i == n) return;
+  const PartnerIndex& partners = index();
+  std::vector<int>* listed = scratch != nullptr ? lowest_partners::listFor(partners, m, n, *scratch) : nullptr;
+  if (listed == nullptr) {  // image by image
+    for (; i < n; ++i) {
+      imageUnder(m, xyz + 3 * i, to);
+      const int known = proven(i, static_cast<const double*>(to));
+      out[stride * i] = (known >= 0 ? known : partners.firstPartner(to, types[i])) + 1;
+    }
+    return;
+  }
+  for (; i < n; ++i) {
     imageUnder(m, xyz + 3 * i, to);
     const int known = proven(i, static_cast<const double*>(to));
     if (known >= 0) {
       out[stride * i] = known + 1;
-      continue;
-    }
-    if (partners == nullptr) {
-      partners = &index();
-      if (scratch != nullptr) listed = lowest_partners::listFor(*partners, m, n, *scratch);
-    }
-    if (listed != nullptr && lowest_partners::isWide(*scratch, to)) {
+    } else if (lowest_partners::isWide(*scratch, to)) {
       listed->push_back(i);  // never grows beyond the room made for n
-      continue;
+    } else {
+      out[stride * i] = partners.firstPartner(to, types[i]) + 1;
     }
-    out[stride * i] = partners->firstPartner(to, types[i]) + 1;
   }
-  if (listed != nullptr && !listed->empty()) {
-    lowest_partners::answerListed(*partners, n, types, xyz, m, *scratch, out, stride);
-  }
+  if (!listed->empty()) lowest_partners::answerListed(partners, n, types, xyz, m, *scratch, out, stride);
 }
 
 // The lowest 0-based atom of imageTypes[j] agreeing with image j under tol (agreesUnder(image, atom,
