@@ -14,7 +14,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,7 +86,7 @@ class PartnerIndex {
   mutable bool treeTried_ = false;
   std::vector<Packed> packed_;  // regular atoms, grouped by cell, ascending within a cell
   std::vector<int> irregular_;  // atoms with a non-finite coordinate, ascending
-  // Cells of a compact molecule: a dense block of start offsets into atoms_ (counting sort).
+  // Cells of a compact molecule: a dense block of start offsets into packed_ (counting sort).
   std::int64_t lo_[3] = {0, 0, 0};
   std::int64_t dims_[3] = {0, 0, 0};
   std::vector<int> start_;
