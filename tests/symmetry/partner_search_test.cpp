@@ -244,7 +244,7 @@ TEST(PartnerSearch, VerdictsKeptAcrossTolerancesAreThoseOfTheFullTests) {
         }
         ASSERT_EQ(tstsig_(axis, &n, types.data(), work.data(), &cache), tstsig_(axis, &n, types.data(), work.data()))
             << "tol " << tolerances[step] << " set " << set;
-        // A fresh tilt, asked nowhere before: only a certificate can answer it early.
+        // A fresh tilt, asked nowhere before: no remembered pass can answer it.
         const double tilt = std::pow(10.0, std::uniform_real_distribution<double>(-3.5, -2.0)(rng));
         const double tilted[3] = {axis[0] + tilt, axis[1] - 0.5 * tilt, axis[2]};
         const int four = 4;
