@@ -74,20 +74,55 @@ std::pair<double, double> objectives(const Set& s, const Mat3& R, const Vec3& t)
   return {quadratic, saturating};
 }
 
+// The sizes of the force and the torque of an objective (1 quadratic, 2 saturating) at a pose:
+// the gradients by a shift and by a small turn of the moved set. Both vanish at a stationary pose.
+std::pair<double, double> forceAndTorque(const Set& s, int objMode, const Mat3& R, const Vec3& t) {
+  Vec3 force{}, torque{};
+  for (std::size_t i = 0; i < s.ref.size(); ++i) {
+    const Vec3 m = test::apply(R, s.mov[i]);
+    const Vec3 p{m[0] + t[0], m[1] + t[1], m[2] + t[2]};
+    const Vec3 d{p[0] - s.ref[i][0], p[1] - s.ref[i][1], p[2] - s.ref[i][2]};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2], u = scale(s, i);
+    // d(phi(D))/dD of the centre's term, D = |d|^2.
+    const double slope = objMode == 1 ? 1 / u : dd <= u ? 1 / (3 * u) : u / (dd * dd) - 2 * u * u / (3 * dd * dd * dd);
+    const double c = 2 * s.weight[i] * slope;
+    const Vec3 arm{p[1] * d[2] - p[2] * d[1], p[2] * d[0] - p[0] * d[2], p[0] * d[1] - p[1] * d[0]};
+    for (int k = 0; k < 3; ++k) force[k] += c * d[k], torque[k] += c * arm[k];
+  }
+  return {test::distance(force, {0, 0, 0}), test::distance(torque, {0, 0, 0})};
+}
+
+// The rotation that orientMol applies when it puts the points on anchors 0, 1, 2: it writes psi,
+// theta and phi, and turning back by -psi about x, -theta about y and -phi about z restores them.
+Mat3 anchorFrame(const std::vector<Vec3>& pts) {
+  std::vector<double> xyz = test::flat(pts);
+  double frame[6];
+  orientMol(xyz.data(), static_cast<int>(pts.size()), 0, 1, 2, frame);
+  return test::rotationXYZ(frame[3], frame[4], frame[5]);
+}
+
+// sin b of the minimiser's own angles (R = Rx(a) Ry(b) Rz(c)) for a fit from anchors 0, 1, 2: its
+// rotation is the whole one put between both anchor frames.
+double sineOfMiddleAngle(const Set& s, const Mat3& whole) {
+  const Mat3 own = test::matMul(test::matMul(anchorFrame(s.ref), whole), test::transpose(anchorFrame(s.mov)));
+  return own[2];
+}
+
 // Within 1e-6 of the reference value, or lower.
 bool notAbove(double value, double reference) { return value <= reference * (1.0 + 1e-6) + 1e-12; }
 
 // Mode 1 minimises the weighted sum of squares: it must reach the weighted Kabsch optimum. The
-// saturating modes must end no higher than the minimiser does when started from that pose. The
-// fits listed end above: from a start far off (anchors close to a line or a point given twice
-// leave the frame's turn about the anchor axis undetermined), Newton steps reach a stationary
-// pose that is not the optimum (a saddle of the rigid fit, or the point where the middle angle is
-// 90 degrees and the three angles describe only two turns), and the single saturating fit of mode 2
-// stops in a local minimum; the searching modes 3 to 5 always find the optimum.
+// saturating modes must end no higher than the minimiser does when started from that pose. Anchors
+// close to a line or a point given twice leave the frame's turn about the anchor axis undetermined,
+// so a single fit may start far off; the fits that then end above are listed, and each ends where
+// the minimiser cannot go on: at a stationary pose of its objective (a saddle of the rigid fit in
+// mode 1, a local minimum in mode 2) or with its middle angle near 90 degrees, where its three
+// angles describe only two turns. The searching modes 3 to 5 always find the optimum.
 TEST(AlignCoordsOptimum, FitsReachTheClosedFormOptimum) {
   // (set, mode): sets 29, 59, 79 and 154 have a point given twice, the others noisy anchors close to
-  // a line. Before the block steps went on after a search that ended at its start, mode 1 also
-  // ended above the optimum on sets 3, 79, 109, 159, 228, 253, 254, 343 and 368.
+  // a line. In mode 1, 63 and 193 end on saddles, 29, 143 and 383 near the singular angle. Before
+  // the block steps went on after a search that ended at its start, mode 1 also ended above the
+  // optimum, on a stall with a large torque, on sets 3, 79, 109, 159, 228, 253, 254, 343 and 368.
   const std::vector<std::pair<int, int>> knownAbove = {{29, 1},  {43, 2},  {59, 2},  {63, 1},  {79, 2},  {143, 1},
                                                        {154, 2}, {193, 1}, {193, 2}, {278, 2}, {383, 1}, {393, 2}};
   std::vector<std::pair<int, int>> above;
@@ -131,11 +166,19 @@ TEST(AlignCoordsOptimum, FitsReachTheClosedFormOptimum) {
       const test::AlignResult r = test::alignRecords(recs, mode);
       ASSERT_EQ(r.code, 0) << mode;
       const double reference = mode == 1 ? quadraticOptimum : saturatingReference;
-      if (!notAbove(r.score, reference)) above.emplace_back(trial, mode);
       // The score is the objective of the returned pose.
       const Mat3 R = test::rotationOf(r.rot.data());
-      const std::pair<double, double> at = objectives(s, R, {r.rot[12], r.rot[13], r.rot[14]});
+      const Vec3 t{r.rot[12], r.rot[13], r.rot[14]};
+      const std::pair<double, double> at = objectives(s, R, t);
       EXPECT_NEAR(r.score, mode == 1 ? at.first : at.second / weightSum, 1e-9 * (1.0 + r.score)) << mode;
+      if (notAbove(r.score, reference)) continue;
+      above.emplace_back(trial, mode);
+      // A fit above the optimum ends at a stationary pose or near the angle singularity; a stall
+      // leaves the set turned with a large torque.
+      const std::pair<double, double> ft = forceAndTorque(s, mode == 1 ? 1 : 2, R, t);
+      const bool stationary = ft.first < 0.01 && ft.second < 0.01;
+      const bool nearSingular = mode <= 2 && std::fabs(sineOfMiddleAngle(s, R)) > 0.99;
+      EXPECT_TRUE(stationary || nearSingular) << "mode " << mode << " force " << ft.first << " torque " << ft.second;
     }
   }
   EXPECT_EQ(above, knownAbove);
