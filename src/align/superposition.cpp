@@ -1,6 +1,8 @@
 // doSuperR: the six-parameter rigid superposition minimiser. Newton steps on the analytic Hessian,
 // a steepest-descent step in place of every fifth one, and a block of six partial line searches
-// whenever the Newton system is refused or the previous search needed many evaluations.
+// whenever the Newton system is refused or the previous search needed many evaluations. A run
+// that stops moving never passes for converged: a block search after one that ended back at its
+// start begins again from 1.0, and an unmoved iteration with a large gradient never counts.
 #include <cmath>
 
 #include "align/superposition.h"

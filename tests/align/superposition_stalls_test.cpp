@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "align/alignment_fixtures.h"
 #include "align/minimiser_trace.h"
 #include "align/superposition.h"
 #include "corvin/pharm.h"
@@ -32,14 +33,21 @@ struct Problem {
   std::vector<int> types;
   int objMode = 1;
 
-  // The record handed to the minimiser; its flags live in the given buffer.
-  SuperRProblem view(std::vector<unsigned char>& flags) const {
-    flags.assign(radii.size(), 9);
+  // The arrays of the record handed to the minimiser.
+  struct Arrays {
+    std::vector<double> fixed, moving;
+    std::vector<unsigned char> flags;
+  };
+
+  SuperRProblem view(Arrays& a) const {
+    a.fixed = test::flat(fixed);
+    a.moving = test::flat(moving);
+    a.flags.assign(radii.size(), 9);
     SuperRProblem p{};
     p.nPoints = static_cast<int>(radii.size());
-    p.fixedXyz = fixed.front().data();
-    p.movingXyz = moving.front().data();
-    p.flags = flags.data();
+    p.fixedXyz = a.fixed.data();
+    p.movingXyz = a.moving.data();
+    p.flags = a.flags.data();
     p.types = types.empty() ? nullptr : types.data();
     p.objMode = objMode;
     p.radii = radii.data();
@@ -58,8 +66,8 @@ struct Outcome {
 };
 
 Outcome minimise(const Problem& problem, StallRule rule) {
-  std::vector<unsigned char> flags;
-  const SuperRProblem p = problem.view(flags);
+  Problem::Arrays arrays;
+  const SuperRProblem p = problem.view(arrays);
   Outcome run;
   test::CaptureOutput capture;
   run.counts = minimiseSuperposition(p, run.result, -1, rule);
@@ -156,7 +164,8 @@ struct Family {
 // rule an unmoved iteration never raises the counter.
 TEST(StalledRuns, OnlyRunsThatMetAStallChange) {
   Family families[] = {
-      // 73 of 225 ended as converged on a stall, most far from the optimum. The two steep ends left
+      // 73 of 225 ended as converged on a stall, most far from the optimum; all 82 runs that met a
+      // stall change, 73 of them to a lower value. The two steep ends left
       // pass the tests on slow moves: three iterations of tests 1, 2 and 5 near the middle angle's
       // 90 degrees, and one whose gradient meets the relative test 3 at F = 91.
       {"large turn",
@@ -168,7 +177,7 @@ TEST(StalledRuns, OnlyRunsThatMetAStallChange) {
         170, 178, 179, 181, 184, 185, 188, 191, 193, 196, 200, 201, 205, 207, 209, 212, 214, 215, 220},
        73,
        2},
-      // The saturating runs of the must-match rule never met a stall.
+      // No saturating run here meets a stall; 43 of them end on the must-match rule.
       {"must match", mustMatchUnrelated, 100, {}, 0, 0},
   };
   Draws d(20261229);
