@@ -117,6 +117,7 @@ void BM_MatchMolecule(benchmark::State& state) {
   }
   SetAlignOutputCB(nullptr);
   state.SetItemsProcessed(state.iterations());
+  state.counters["centres"] = nCenters;
   state.counters["kept"] = kept;
   state.counters["fits/s"] =
       benchmark::Counter(static_cast<double>(attemptedFits) * static_cast<double>(state.iterations()),
