@@ -9,7 +9,14 @@
 CORVIN_EXTERN_C_BEGIN
 
 /* CFD codes name a centre's chemical function: 0 and 0x80000000 unused, 1..112 elements, 501..503
-   group kinds, bit 31 set a set of function flags (0xC0000000 an excluded volume). */
+   group kinds (RingGroup, TerminalGroup, InternalGroup), bit 31 set an OR of function flags:
+   HBA_center 0x80000001, HBA_lp 0x80000002, HBD_CENTER 0x80000010, HBD 0x80000020, HBD_EMPTY 0x80000040,
+   DIRECTION 0x80000080, HPHOBE_general 0x80000100, HPHOBE_halogen 0x80000200, HPHOBE_aryl 0x80000400,
+   HPHOBE_ring 0x80000800, RING_arom 0x80010000, RING_empty 0x80020000, POS 0x80040000, NEG 0x80080000,
+   EMPTY 0xC0000000 (an excluded volume). Combined: HPHOBE (= HPHOBE_wildcard) 0x8000FF00, HB_center
+   0x80000011, HB_empty 0x80000042, AROM_HPHOBE 0x80010800, anyHPHOBEorAROM 0x8001FF00, POS_HB_center
+   0x80040011, POS_HB_acceptor 0x80040001. Second parts of a centre: 0x80000002, 0x80000040, 0x80000042,
+   0x80000080, 0x80020000, 0x80020042. */
 
 /* Name of a CFD code. With buffer (180 bytes at least) the name is written there and buffer
    returned; without, a pointer to constant text ("UNKNOWN_CFD" for codes without a table name). */

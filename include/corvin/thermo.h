@@ -25,10 +25,12 @@ CORVIN_STATIC_ASSERT(offsetof(ThermoRow, heatCapacity) == 24, "ThermoRow.heatCap
 CORVIN_STATIC_ASSERT(offsetof(ThermoRow, oneMinusExp) == 32, "ThermoRow.oneMinusExp at 32");
 
 /* Ideal-gas rigid-rotor harmonic-oscillator thermochemistry of one molecule at temperature T (K) and
-   pressure P (atm): point group pg ("C3v", "Td", "Dih" or a code such as "CNV") with principal order n
+   pressure P (atm, 101317 Pa in this library): point group pg ("C3v", "Td", "Dih" or a code such as "CNV") with principal order n
    (0 reads it from the name), nfreq frequencies freq (cm-1, scaled by scale above the cut-off fcut),
    principal moments mom[3] (amu A^2; the third is the one of a linear molecule), mass (amu), low-mode caps
-   eCap (units of RT), sCap and cvCap (units of R). Writes S and Cv (cal/(mol K)), H and G (kcal/mol), the
+   eCap (units of RT), sCap and cvCap (units of R). Writes S and Cv (cal/(mol K); Cv at constant volume,
+   Cp = Cv + R), H and G (kcal/mol: corrections to add to the electronic energy, the zero-point energy
+   and RT included), the
    count of capped or cut-off modes nLow and nfreq + 4 table rows (translation, rotation, one per mode,
    vibrational sums, totals); every output may be NULL. Returns 0, or 1 for input the formulas do not
    define (then nothing is written). */
