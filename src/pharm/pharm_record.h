@@ -67,6 +67,14 @@ struct CfdMatch {
   std::int32_t mirror = 0;    // 0 for the molecule as given, 1 for its mirror image
 };
 
+// What the molecule setup took from one of the rows it was built from: a later call reuses the
+// setup only for rows that carry the same code and group.
+struct RowIdentity {
+  std::int32_t code = 0;
+  std::int32_t group = 0;
+  bool operator==(const RowIdentity& o) const { return code == o.code && group == o.group; }
+};
+
 // Where a molecule row went in the setup; -1 where unused.
 struct RowMapEntry {
   std::int32_t bulk = -1;  // index among the bulk centres
@@ -135,9 +143,12 @@ struct Pharm {
   std::int32_t checkCollisions = 0;  // 1 when internal collisions are counted
   std::int32_t tryMirror = 0;        // nonzero when the mirror image is fitted too
   std::int32_t molCenters = 0;       // molecule rows of the current setup
-  std::int32_t nSlots = 0;           // highest slot index for a group number
+  std::vector<corvin::RowIdentity> setupRows;  // code and group of every row the setup was built from
+  std::int64_t setupReuses = 0;      // matching calls that reused the setup instead of rebuilding it
+  std::int32_t nSlots = 0;           // slots of molecule groups, one per claimed group
   std::vector<std::int32_t> candCount;  // candidates of each set
-  // Slot g (0 .. nSlots) holds molecule group g; the nOkToMiss slots after them are empties.
+  // Slots 0 .. nSlots - 1 hold the claimed molecule groups in the order their main centres come
+  // in the rows (whatever their group numbers); the nOkToMiss empties follow.
   std::vector<corvin::CfdGroup> slots;
   // Per set, the indices into slots of the groups that may stand at its positions: the fitting
   // main centres in row order, then the set's empty slots in position order.
@@ -163,8 +174,8 @@ namespace corvin {
 // Bit of destroyPharm's flags: release the record itself as well.
 inline constexpr int kReleaseRecord = 1;
 
-// Releases the molecule setup (candidates, slots, row map, hydrophobe marks, bulk centres) and
-// sets molCenters and nBulk to 0.
+// Releases the molecule setup (candidates, slots, row map, kept rows, hydrophobe marks, bulk
+// centres) and sets molCenters and nBulk to 0.
 void releaseMoleculeSetup(Pharm& pharm);
 
 // Releases every owned array of the record, kept matches included, and with kReleaseRecord in
