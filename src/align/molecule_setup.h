@@ -13,7 +13,7 @@ inline constexpr int kSetupNoTemplate = 7;     // no template (no set, NULL hand
 inline constexpr int kSetupBadCenters = 8;     // bad group number, no molecule rows; check-only: too few candidates
 inline constexpr int kSetupGroupReused = 9;    // two main centres of one group fit a set
 inline constexpr int kSetupStale = 12;         // no setup, or a row count other than the setup's
-inline constexpr int kSetupException = -1;     // a standard exception, or no memory for the slot table
+inline constexpr int kSetupException = -1;     // a standard exception (no memory among them)
 
 // Rebuilds the setup from the rows: releases the previous one, claims one slot per group (slots
 // numbered in the order of the claiming rows, whatever the group numbers) for the first main centre

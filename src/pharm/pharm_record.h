@@ -22,10 +22,10 @@ using Vec3 = std::array<double, 3>;
 
 // One group of a molecule as the matcher sees it (a slot).
 struct CfdGroup {
-  // 0 for a slot no centre claimed, 0x80000000 for an empty slot (a placeholder for a missing
-  // optional centre), else the CFD code of the molecule centre that owns the slot.
+  // 0x80000000 for an empty slot (a placeholder for a missing optional centre), else the CFD code
+  // of the molecule centre that owns the slot (0 while nothing is filled in).
   std::int32_t code = 0;
-  // Group number; -1 for an unclaimed or empty slot (and for a template position not yet filled).
+  // Group number; -1 for an empty slot (and for a template position not yet filled).
   std::int32_t group = -1;
   // 0-based row of the main centre; for an empty slot -1, -2, ... counted within its set.
   std::int32_t row = 0;
