@@ -34,7 +34,8 @@ CORVIN_STATIC_ASSERT(offsetof(ThermoRow, oneMinusExp) == 32, "ThermoRow.oneMinus
    C1, Civ, 2 for Dih. Writes S and Cv (cal/(mol K)), H and G (kcal/mol), the count of capped or cut-off
    modes nLow and nfreq + 4 table rows (translation, rotation, one per mode, vibrational sums, totals);
    every output may be NULL. Returns 0, or 1 for input the formulas do not define or whose results would
-   not be finite (a scaled frequency, a zero-point energy, any value written); then nothing is written. */
+   not be finite (a scaled frequency, a zero-point energy, any value written), and without memory for
+   nfreq rows of scratch; then nothing is written. */
 int thermoc(const char* pg, int n, int nfreq, const double* freq, const double* mom, double mass,
             double fcut, double eCap, double sCap, double cvCap, double T, double P, double scale,
             double* S, double* H, double* G, double* Cv, int* nLow, ThermoRow* table);

@@ -1,7 +1,10 @@
 // thermoc: ideal-gas entropy, enthalpy, free energy and heat capacity of one molecule with the
 // table of contributions.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <exception>
+#include <vector>
 
 #include "corvin/thermo.h"
 #include "export.h"
@@ -67,10 +70,10 @@ struct Model {
   bool finite;  // every value written, and every scaled frequency, is finite
 };
 
-// Evaluates the model on inputs that passed inputsDefined; writes the mode rows to modeRows (table
-// row 2 on) when it is not NULL.
+// Evaluates the model on inputs that passed inputsDefined; fills modeRows (nfreq rows).
 Model evaluate(const char* pg, int n, int nfreq, const double* freq, const double* mom, double mass, double fcut,
-               double eCap, double sCap, double cvCap, double T, double P, double scale, ThermoRow* modeRows) {
+               double eCap, double sCap, double cvCap, double T, double P, double scale,
+               std::vector<ThermoRow>& modeRows) {
   Model m{};
   m.t = temperatureTerms(T);
   m.trans = translation(m.t, mass, P);
@@ -90,7 +93,7 @@ Model evaluate(const char* pg, int n, int nfreq, const double* freq, const doubl
     const bool scaledFinite = !(freq[i] > fcut) || finite(freq[i] * kSpeedOfLightCm * scale);
     m.finite = m.finite && scaledFinite && finite(row.zpe) && finite(row.energy) && finite(row.entropy) &&
                finite(row.heatCapacity) && finite(row.oneMinusExp);
-    if (modeRows != nullptr) modeRows[i] = row;
+    modeRows[static_cast<std::size_t>(i)] = row;
   }
   m.total.energy = m.t.RT + m.trans.energy + m.rot.energy + m.vib.energy + m.sumZpe;
   m.total.entropy = m.trans.entropy + m.rot.entropy + m.vib.entropy;
@@ -108,11 +111,18 @@ CORVIN_EXPORT int thermoc(const char* pg, int n, int nfreq, const double* freq, 
                           double* S, double* H, double* G, double* Cv, int* nLow, ThermoRow* table) {
   using namespace corvin::thermo;
   if (!inputsDefined(pg, nfreq, freq, mom, mass, fcut, eCap, sCap, cvCap, T, P, scale)) return kReturnUndefined;
-  // A first evaluation writes nothing: a result that overflows leaves every output untouched.
-  const Model m = evaluate(pg, n, nfreq, freq, mom, mass, fcut, eCap, sCap, cvCap, T, P, scale, nullptr);
+  // Everything is computed before anything is written: a result that overflows leaves every
+  // output untouched.
+  std::vector<ThermoRow> modeRows;
+  try {
+    modeRows.resize(static_cast<std::size_t>(nfreq));
+  } catch (const std::exception&) {
+    return kReturnUndefined;
+  }
+  const Model m = evaluate(pg, n, nfreq, freq, mom, mass, fcut, eCap, sCap, cvCap, T, P, scale, modeRows);
   if (!m.finite) return kReturnUndefined;
-  if (table != nullptr) evaluate(pg, n, nfreq, freq, mom, mass, fcut, eCap, sCap, cvCap, T, P, scale, table + 2);
 
+  if (table != nullptr) std::copy(modeRows.begin(), modeRows.end(), table + 2);
   writeRow(table, 0, m.t.RT, m.trans);
   writeRow(table, 1, 0.0, m.rot);
   const std::size_t modes = static_cast<std::size_t>(nfreq);
