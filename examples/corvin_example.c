@@ -307,6 +307,65 @@ static int readCenters(const char* path, CfdCenter* rows, int capacity) {
   return n;
 }
 
+/* The template's positions, as corvin/pharm.h documents their order: order[p] receives the template row
+   at position p (the p of a match's assign entries); returns the number of positions. */
+static int isMainCentre(const CfdCenter* c) {
+  static const unsigned kSecondParts[6] = {0x80000002u, 0x80000040u, 0x80000042u,
+                                           0x80000080u, 0x80020000u, 0x80020042u};
+  const unsigned code = (unsigned)c->code;
+  if (c->priority == 5 || code == 0u || code == 0x80000000u || code == 0xC0000000u) return 0;
+  for (int k = 0; k < 6; ++k)
+    if (code == kSecondParts[k]) return 0;
+  return 1;
+}
+
+static int templatePositions(const CfdCenter* rows, int n, int* order) {
+  int codes[kMaxRows], keys[kMaxRows], nSets = 0;
+  /* Sets of equal code in the order the codes first appear; key 999 when all are MUST_FIT, else their count. */
+  for (int r = 0; r < n; ++r) {
+    if (!isMainCentre(&rows[r])) continue;
+    int s = 0;
+    while (s < nSets && codes[s] != rows[r].code) ++s;
+    if (s == nSets) {
+      int all = 0, must = 0;
+      for (int q = r; q < n; ++q) {
+        if (!isMainCentre(&rows[q]) || rows[q].code != rows[r].code) continue;
+        ++all;
+        if (rows[q].priority == 1) ++must;
+      }
+      codes[nSets] = rows[r].code;
+      keys[nSets++] = must == all ? 999 : must;
+    }
+  }
+  /* The exchange sort by descending key. */
+  for (int i = 0; i + 1 < nSets; ++i)
+    for (int j = i + 1; j < nSets; ++j)
+      if (keys[j] > keys[i]) {
+        const int code = codes[i], key = keys[i];
+        codes[i] = codes[j];
+        keys[i] = keys[j];
+        codes[j] = code;
+        keys[j] = key;
+      }
+  /* Each set in row order, then every later MUST_FIT centre exchanged into each place without one. */
+  int p = 0;
+  for (int s = 0; s < nSets; ++s) {
+    const int first = p;
+    for (int r = 0; r < n; ++r)
+      if (isMainCentre(&rows[r]) && rows[r].code == codes[s]) order[p++] = r;
+    for (int k = first; k < p - 1; ++k) {
+      if (rows[order[k]].priority == 1) continue;
+      for (int l = k + 1; l < p; ++l)
+        if (rows[order[l]].priority == 1) {
+          const int t = order[k];
+          order[k] = order[l];
+          order[l] = t;
+        }
+    }
+  }
+  return p;
+}
+
 static int pharmacophoreMatch(const char* templatePath, const char* moleculePath) {
   CfdCenter tmpl[kMaxRows], mol[kMaxRows];
   const int nt = readCenters(templatePath, tmpl, kMaxRows);
@@ -330,6 +389,8 @@ static int pharmacophoreMatch(const char* templatePath, const char* moleculePath
     return 1;
   }
   printf("  template of %d rows against %d molecule rows: %d kept matches\n", nt, nm, nMatches);
+  int positionRow[kMaxRows];
+  const int nPositions = templatePositions(tmpl, nt, positionRow);
 
   char name[180]; /* getCFDstring composes names of up to 179 characters */
   for (int i = 0; i < nMatches && i < 5; ++i) {
@@ -339,33 +400,26 @@ static int pharmacophoreMatch(const char* templatePath, const char* moleculePath
     printf("  #%d score %.4f  fit %.4f  matched %d  excluded-volume clashes %g%s\n", i + 1, score, dist2,
            nMatched, exclVol, isMirror ? "  (mirror image)" : "");
     /* assign[p] is the molecule group at template position p, -1 for an empty; trailing entries are -1. */
-    int last = nt - 1;
-    while (last >= 0 && assign[last] < 0) --last;
-    for (int p = 0; p <= last; ++p) {
+    for (int p = 0; p < nPositions; ++p) {
+      const CfdCenter* t = &tmpl[positionRow[p]];
+      printf("      position %d  template row %d (%s)", p, positionRow[p], getCFDstring(t->code, name));
       if (assign[p] < 0) {
-        printf("      position %d  empty\n", p);
+        printf("  empty\n");
         continue;
       }
       /* The group's first row, carried into the template frame by the match's transform (row-vector
-         form, applied after negating x for a mirror-image match), and the template row it lands on. */
+         form, applied after negating x for a mirror-image match), and how far from its row it lands. */
       int r = 0;
       while (r < nm && mol[r].group != assign[p]) ++r;
-      if (r == nm) continue;
+      if (r == nm) {
+        printf("  molecule group %d\n", assign[p]);
+        continue;
+      }
       const double x = isMirror ? -mol[r].x : mol[r].x;
       double moved[3];
       for (int c = 0; c < 3; ++c) moved[c] = x * rot[c] + mol[r].y * rot[4 + c] + mol[r].z * rot[8 + c] + rot[12 + c];
-      int nearest = 0;
-      double best = INFINITY;
-      for (int t = 0; t < nt; ++t) {
-        const double d = hypot(hypot(moved[0] - tmpl[t].x, moved[1] - tmpl[t].y), moved[2] - tmpl[t].z);
-        if (d < best) {
-          best = d;
-          nearest = t;
-        }
-      }
-      printf("      position %d  molecule group %d (%s) lands %.2f A from template row %d", p, assign[p],
-             getCFDstring(mol[r].code, name), best, nearest);
-      printf(" (%s)\n", getCFDstring(tmpl[nearest].code, name));
+      const double d = hypot(hypot(moved[0] - t->x, moved[1] - t->y), moved[2] - t->z);
+      printf("  <- molecule group %d (%s), %.2f A off\n", assign[p], getCFDstring(mol[r].code, name), d);
     }
   }
   releasePharm(pharm);
