@@ -6,6 +6,7 @@
 #include <string>
 
 #include "align/alignment.h"
+#include "align/match_bound.h"
 #include "align/rigid_transforms.h"
 #include "align/selections.h"
 #include "output/channel.h"
@@ -42,7 +43,10 @@ int adjustFitMode(int fitMode, int must) {
 // One fitAssignment call: the record, the run and the state of the current pass.
 class AssignmentFit {
  public:
-  AssignmentFit(Pharm& pharm, MatchRun& run) : ph_(pharm), run_(run) {}
+  // Fits that provably cannot be kept are skipped only where nothing reports them: the counts of
+  // the summary and the rows of the table at verbosity 1 and up cover every fit.
+  AssignmentFit(Pharm& pharm, MatchRun& run)
+      : ph_(pharm), run_(run), skipHopeless_(!run.exhaustive && pharm.verbosity == 0) {}
 
   int fit() {
     for (int pass = 0; pass < 2; ++pass) {
@@ -146,6 +150,7 @@ class AssignmentFit {
       alignOutput("DEBUG: Pharmacaphore cannot have empties while CFD is checking for internal Collisions\n");
     startMatch();
     partMust_ = 0;
+    if (skipHopeless_ && !mayKeep(mostPartPoints())) return 0;
     if (owners_ > 0 && run_.prefitBase != 0 && !prefitPasses()) return 0;
     if (owners_ == 0) {
       if (ph_.verbosity != 0) run_.fitLabel = run_.assignmentLabel;
@@ -169,6 +174,15 @@ class AssignmentFit {
     if (ph_.verbosity >= 3)
       alignOutput("%s Base centers did not pass: %d of %d \n", run_.assignmentLabel.c_str(), run_.match.nMatched, n_);
     return false;
+  }
+
+  // Whether a fit of the current points, with up to `extra` points more whose matching is not
+  // judged, could be kept. A fit matching m points is kept when m > bestMatched - keepLevels (with
+  // bestMatched raised to m first); one that is neither kept nor raises bestMatched leaves nothing
+  // behind, and bestMatched only grows, so the test holds for every later fit as well.
+  bool mayKeep(int extra) const {
+    const int floor = std::min(ph_.bestMatched, ph_.bestMatched - ph_.keepLevels);
+    return mayMatchMoreThan(floor - extra, n_, run_.templateXyz.data(), run_.moleculeXyz.data(), run_.radii.data());
   }
 
   // An owner takes part in a pass when its position holds a molecule group.
@@ -250,6 +264,7 @@ class AssignmentFit {
       if (ph_.verbosity >= 3) alignOutput("%s Not enough centers to try fit\n", run_.fitLabel.c_str());
       return 0;
     }
+    if (skipHopeless_ && !mayKeep(0)) return 0;
     return fullFit();
   }
 
@@ -381,6 +396,7 @@ class AssignmentFit {
 
   Pharm& ph_;
   MatchRun& run_;
+  const bool skipHopeless_;
   bool mirror_ = false;
   double weightSum_ = 0.0;  // W
   double penalty_ = 0.0;
