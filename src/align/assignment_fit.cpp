@@ -150,7 +150,7 @@ class AssignmentFit {
       alignOutput("DEBUG: Pharmacaphore cannot have empties while CFD is checking for internal Collisions\n");
     startMatch();
     partMust_ = 0;
-    if (skipHopeless_ && !mayKeep(mostPartPoints())) return 0;
+    if (skipHopeless_ && !mayKeepSomeFit()) return 0;
     if (owners_ > 0 && run_.prefitBase != 0 && !prefitPasses()) return 0;
     if (owners_ == 0) {
       if (ph_.verbosity != 0) run_.fitLabel = run_.assignmentLabel;
@@ -229,10 +229,10 @@ class AssignmentFit {
     return false;
   }
 
-  int fitCombination() {
+  // The points of the current combination of second parts after the base points, with W, the
+  // penalty and (when label) the fit label.
+  void fillCombination(bool label) {
     fillBasePoints();
-    ++run_.nonunique;
-    const bool label = ph_.verbosity != 0;
     if (label) run_.fitLabel = run_.assignmentLabel;
     for (int k = 0; k < ph_.nOwners; ++k) {
       if (!inPass(k)) continue;
@@ -260,12 +260,35 @@ class AssignmentFit {
       }
       if (label) run_.fitLabel += " }";
     }
+  }
+
+  int fitCombination() {
+    ++run_.nonunique;
+    fillCombination(ph_.verbosity != 0);
     if (n_ < requiredPoints()) {
       if (ph_.verbosity >= 3) alignOutput("%s Not enough centers to try fit\n", run_.fitLabel.c_str());
       return 0;
     }
     if (skipHopeless_ && !mayKeep(0)) return 0;
     return fullFit();
+  }
+
+  // Whether some fit of this pass could be kept: the bound over the base points and the most parts
+  // first, then over the points of every combination. When none can, neither the prefit nor any
+  // combination needs a fit. Leaves the base points and totals as it found them.
+  bool mayKeepSomeFit() {
+    if (owners_ == 0) return mayKeep(0);
+    if (!mayKeep(mostPartPoints())) return false;
+    bool some = false;
+    if (startCombinations()) {
+      do {
+        fillCombination(false);
+        some = n_ >= requiredPoints() && mayKeep(0);
+      } while (!some && nextCombination());
+    }
+    partMust_ = 0;
+    fillBasePoints();
+    return some;
   }
 
   int fullFit() {
