@@ -22,9 +22,17 @@ struct Outputs {
   std::vector<unsigned char> flags;
 };
 
+// Equal bits, or both NaN: when two different NaNs meet in a sum, which one passes on follows the
+// operand order the compiler picks for the addition, in any build of the same formulas.
+bool sameBits(const double* a, const double* b, int n) {
+  for (int i = 0; i < n; ++i)
+    if (std::memcmp(a + i, b + i, sizeof(double)) != 0 && !(std::isnan(a[i]) && std::isnan(b[i]))) return false;
+  return true;
+}
+
 bool sameBits(const Outputs& a, const Outputs& b) {
-  return std::memcmp(a.result, b.result, sizeof a.result) == 0 && std::memcmp(a.grad, b.grad, sizeof a.grad) == 0 &&
-         std::memcmp(a.hess, b.hess, sizeof a.hess) == 0 && a.flags == b.flags;
+  return sameBits(a.result, b.result, 2) && sameBits(a.grad, b.grad, 6) && sameBits(a.hess, b.hess, 36) &&
+         a.flags == b.flags;
 }
 
 TEST(SuperRObjective, EveryBitAsTheTermByTermComputation) {
