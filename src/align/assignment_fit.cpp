@@ -150,8 +150,9 @@ class AssignmentFit {
       alignOutput("DEBUG: Pharmacaphore cannot have empties while CFD is checking for internal Collisions\n");
     startMatch();
     partMust_ = 0;
-    if (skipHopeless_ && !mayKeepSomeFit()) return 0;
-    if (owners_ > 0 && run_.prefitBase != 0 && !prefitPasses()) return 0;
+    const bool prefit = owners_ > 0 && run_.prefitBase != 0;
+    if (skipHopeless_ && ((prefit && !prefitMayPass()) || !mayKeepSomeFit())) return 0;
+    if (prefit && !prefitPasses()) return 0;
     if (owners_ == 0) {
       if (ph_.verbosity != 0) run_.fitLabel = run_.assignmentLabel;
       return fullFit();
@@ -162,6 +163,12 @@ class AssignmentFit {
       if (code != 0) return code;
     } while (nextCombination());
     return 0;
+  }
+
+  // Whether the prefit could match the base points it needs to pass.
+  bool prefitMayPass() const {
+    const int needed = ph_.bestMatched - ph_.keepLevels - ph_.nPartsTotal;
+    return mayMatchMoreThan(needed - 1, n_, run_.templateXyz.data(), run_.moleculeXyz.data(), run_.radii.data());
   }
 
   bool prefitPasses() {
