@@ -139,8 +139,8 @@ void BM_MatchTemplateSize(benchmark::State& state) {
   state.counters["centres"] = nMolecule;
   state.counters["kept"] = kept;
 }
-// {template centres, molecule centres}.
 BENCHMARK(BM_MatchTemplateSize)
+    ->ArgNames({"template", "molecule"})
     ->Args({3, 10})
     ->Args({3, 60})
     ->Args({5, 10})
@@ -151,8 +151,6 @@ BENCHMARK(BM_MatchTemplateSize)
     ->Args({6, 40})
     ->Args({7, 10})
     ->Args({8, 10})
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

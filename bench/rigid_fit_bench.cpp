@@ -136,7 +136,7 @@ void BM_RigidFit64_AlignCoords4(benchmark::State& state) {
   state.counters["centres"] = kPairs;
   state.counters["matched"] = matched;
 }
-BENCHMARK(BM_RigidFit64_AlignCoords4)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RigidFit64_AlignCoords4)->ArgName("mode")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_RigidFit64_ClosedForm(benchmark::State& state) {
   const std::vector<AlignCenter> centres = noisyPairs();
