@@ -118,7 +118,7 @@ Outcome matchWith(const Case& c, int mode, int collisions, int mirror, bool exha
 }
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 TEST(MatchingShortcuts, KeepExactlyTheMatchesOfThePlainEnumeration) {
