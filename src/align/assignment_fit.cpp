@@ -24,6 +24,9 @@ constexpr double kCollisionCosine = 0.5;
 constexpr double kCollisionGuard = 1e-16;
 constexpr double kCollisionPenalty = 0.25;
 
+// The combinations of second parts a pass judges by the matched-count bound before its prefit.
+constexpr int kCombinationsJudged = 256;
+
 // The header of the match table dashes out this many leading characters of the fit label.
 constexpr std::size_t kHeaderDashColumns = 64;
 
@@ -283,16 +286,19 @@ class AssignmentFit {
   }
 
   // Whether some fit of this pass could be kept: the bound over the base points and the most parts
-  // first, then over the points of every combination. When none can, neither the prefit nor any
-  // combination needs a fit. Leaves the base points and totals as it found them.
+  // first, then over the points of each combination. When none can, neither the prefit nor any
+  // combination needs a fit. A pass with more combinations than kCombinationsJudged counts as one
+  // that may keep a fit (its prefit may end it sooner than judging them all). Leaves the base
+  // points and totals as it found them.
   bool mayKeepSomeFit() {
     if (owners_ == 0) return mayKeep(0);
     if (!mayKeep(mostPartPoints())) return false;
     bool some = false;
     if (startCombinations()) {
+      int judged = 0;
       do {
         fillCombination(false);
-        some = n_ >= requiredPoints() && mayKeep(0);
+        some = ++judged > kCombinationsJudged || (n_ >= requiredPoints() && mayKeep(0));
       } while (!some && nextCombination());
     }
     partMust_ = 0;
