@@ -15,7 +15,7 @@
 
 namespace corvin {
 
-AlignCentStats alignCentStats = {0.0, 0.0, 0.0, 0, 0};
+thread_local AlignCentStats alignCentStats = {0.0, 0.0, 0.0, 0, 0};
 
 namespace {
 

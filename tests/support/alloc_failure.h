@@ -17,4 +17,23 @@ class FailNthAllocation {
   bool fired() const;
 };
 
+// Refuses allocation k of run(result) for k = 0, stride, 2 stride, ... until a run makes no more
+// than k allocations; result is made afresh by prepare() before each run (outside the count), and
+// check(k, result) sees every run whose allocation was refused. Returns the k at which the runs
+// stopped, an upper bound of the allocations of the unfailed run.
+template <class Prepare, class Run, class Check>
+long sweepAllocations(Prepare prepare, Run run, Check check, long stride = 1) {
+  for (long k = 0;; k += stride) {
+    auto result = prepare();
+    bool fired;
+    {
+      FailNthAllocation fail(k);
+      run(result);
+      fired = fail.fired();
+    }
+    if (!fired) return k;
+    check(k, result);
+  }
+}
+
 }  // namespace corvin::test
