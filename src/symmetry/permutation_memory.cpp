@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "symmetry/partner_search.h"
 #include "symmetry/partner_tree.h"
 
 namespace corvin {
@@ -159,6 +160,7 @@ PermutationMemory::Set* PermutationMemory::setFor(int n, const int* types, const
       return &sets_.back();
     }
   }
+  if (IndexMemoryScope::refused()) return nullptr;
   try {
     Set s;
     s.xyz_.assign(xyz, xyz + 3 * count);
@@ -168,6 +170,7 @@ PermutationMemory::Set* PermutationMemory::setFor(int n, const int* types, const
     sets_.push_back(std::move(s));
     return &sets_.back();
   } catch (const std::bad_alloc&) {
+    IndexMemoryScope::refuse();
     return nullptr;
   }
 }

@@ -143,6 +143,40 @@ TEST(AllocationFailures, ExactSearchAnswersAsWithoutTheFailure) {
   }
 }
 
+// Under memory pressure that refuses every index (its copy of the atoms and its grid are the large
+// blocks), the search asks for one once and then scans: the same answers, and not a refusal at
+// every element test.
+TEST(AllocationFailures, ARefusedIndexIsNotAskedForAgainInTheSameSearch) {
+  const bench::Cluster c = turnedGenerally(bench::rockSaltCube(7));  // 343 ions, 8 KB of coordinates
+  const int n = c.atoms(), on = 1;
+  const double tol = 1e-4;
+  const auto prepare = [&] {
+    Exact e;
+    e.work.assign(c.xyz.size(), 0.0);
+    e.symops.assign(9 * 48, 0.0);
+    e.atmperm.assign(static_cast<std::size_t>(48 * n), -1);
+    return e;
+  };
+  const auto run = [&](Exact& e) {
+    symtry_(&n, c.types.data(), c.xyz.data(), e.grp, &e.norder, e.work.data(), e.R.data(), &e.nops,
+            e.atmperm.data(), e.symops.data(), &tol, &on, &on, 3);
+  };
+  test::SilentOutput quiet;
+  Exact free = prepare();
+  run(free);
+  ASSERT_EQ(free.nops, 48);
+  Exact pressed = prepare();
+  long refused;
+  {
+    test::RefuseAllocationsAbove pressure(4096);
+    run(pressed);
+    refused = pressure.refused();
+  }
+  EXPECT_TRUE(pressed == free);
+  EXPECT_GE(refused, 1);
+  EXPECT_LE(refused, 2);  // the point-group search and the operation list are one search
+}
+
 struct Kept {
   int code = 99;
   double score = -1, dist2 = -1, exclVol = -1;

@@ -7,6 +7,8 @@ namespace {
 
 long countdown = -1;  // allocations left before the failing one; -1 when disarmed
 bool reached = false;
+std::size_t largest = static_cast<std::size_t>(-1);  // allocations above this size are refused
+long refusedLarge = 0;
 
 }  // namespace
 
@@ -18,6 +20,10 @@ namespace {
 void* allocate(std::size_t size) {
   if (countdown >= 0 && countdown-- == 0) {
     reached = true;
+    throw std::bad_alloc();
+  }
+  if (size > largest) {
+    ++refusedLarge;
     throw std::bad_alloc();
   }
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -55,5 +61,14 @@ FailNthAllocation::FailNthAllocation(long k) {
 FailNthAllocation::~FailNthAllocation() { countdown = -1; }
 
 bool FailNthAllocation::fired() const { return reached; }
+
+RefuseAllocationsAbove::RefuseAllocationsAbove(unsigned long bytes) {
+  refusedLarge = 0;
+  largest = bytes;
+}
+
+RefuseAllocationsAbove::~RefuseAllocationsAbove() { largest = static_cast<std::size_t>(-1); }
+
+long RefuseAllocationsAbove::refused() const { return refusedLarge; }
 
 }  // namespace corvin::test

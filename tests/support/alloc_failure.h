@@ -1,6 +1,7 @@
-// Test support: makes one chosen heap allocation of the code under test throw std::bad_alloc, so
-// the recovery paths of allocation failures can be exercised. The test binary replaces the global
-// operator new with a counting one; it behaves normally while no FailNthAllocation is alive.
+// Test support: makes one chosen heap allocation of the code under test throw std::bad_alloc, or
+// every large one, so that the recovery paths of allocation failures can be exercised. The test
+// binary replaces the global operator new with a counting one; it behaves normally while no
+// FailNthAllocation or RefuseAllocationsAbove is alive.
 #pragma once
 
 namespace corvin::test {
@@ -15,6 +16,19 @@ class FailNthAllocation {
 
   // Whether the chosen allocation was reached.
   bool fired() const;
+};
+
+// Every allocation of more than `bytes` throws std::bad_alloc while it is alive (memory pressure
+// that only the large blocks feel).
+class RefuseAllocationsAbove {
+ public:
+  explicit RefuseAllocationsAbove(unsigned long bytes);
+  ~RefuseAllocationsAbove();
+  RefuseAllocationsAbove(const RefuseAllocationsAbove&) = delete;
+  RefuseAllocationsAbove& operator=(const RefuseAllocationsAbove&) = delete;
+
+  // The allocations refused so far.
+  long refused() const;
 };
 
 // Refuses allocation k of run(result) for k = 0, stride, 2 stride, ... until a run makes no more
