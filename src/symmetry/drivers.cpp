@@ -284,6 +284,7 @@ CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, ch
       ndofA == nullptr || rms == nullptr || dev == nullptr) {
     return 0;
   }
+  if (natoms > kMaxCountedAtoms) return 0;  // 3 natoms - 6 would not fit
   std::memcpy(grp, "C1 ", 4);
   grpA[3] = '\0';
   *nops = 1;
