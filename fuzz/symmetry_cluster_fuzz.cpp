@@ -1,9 +1,9 @@
-// The symmetry searches on symmetric clusters of 48 to 400 atoms built from the input: orbits of a
-// few seed atoms under a point group (cubic, icosahedral, axial or none), a few atoms moved a little,
-// the whole turned and shifted. Clusters that size take the fast paths (grid index, k-d tree, kept
-// verdicts and permutations). In the refusing mode one allocation of the call, chosen by the input,
-// throws std::bad_alloc: the call must then answer exactly as without the failure (symsearch_ may
-// also refuse as documented when its scratch is the allocation refused).
+// The symmetry searches on symmetric clusters of 48 to 400 atoms (150 for symsearch_) built from
+// the input: orbits of a few seed atoms under a point group (cubic, icosahedral, axial or none), a
+// few atoms moved a little, the whole turned and shifted. Clusters that size take the fast paths
+// (grid index, k-d tree, kept verdicts and permutations). In the refusing mode one allocation of the
+// call, chosen by the input, throws std::bad_alloc: the call must then answer exactly as without the
+// failure (symsearch_ may also refuse as documented when its scratch is the allocation refused).
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -57,6 +57,9 @@ using Vec = std::array<double, 3>;
 
 constexpr int kMinAtoms = 48;
 constexpr int kMaxAtoms = 400;
+// symsearch_ runs up to 189 searches: its clusters stay smaller, so that a run (twice in the
+// refusing mode) keeps well inside the fuzzer's time limit under the sanitizers.
+constexpr int kMaxLadderAtoms = 150;
 constexpr int kMaxOperations = 48;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -139,10 +142,10 @@ double coordinate(FuzzInput& in) {
   return v / 1000.0;
 }
 
-void addOrbit(Cluster& c, const std::vector<Mat>& group, const Vec& seed, int type) {
+void addOrbit(Cluster& c, const std::vector<Mat>& group, const Vec& seed, int type, int most) {
   const std::size_t first = c.types.size();
   for (const Mat& g : group) {
-    if (c.atoms() >= kMaxAtoms) return;
+    if (c.atoms() >= most) return;
     const Vec p = apply(g, seed);
     bool known = false;
     for (std::size_t i = first; i < c.types.size() && !known; ++i) {
@@ -155,7 +158,7 @@ void addOrbit(Cluster& c, const std::vector<Mat>& group, const Vec& seed, int ty
   }
 }
 
-Cluster cluster(FuzzInput& in) {
+Cluster cluster(FuzzInput& in, int most) {
   const std::vector<Mat> group = groupOf(in.pick(0, 9));
   struct Seed {
     Vec at;
@@ -175,7 +178,7 @@ Cluster cluster(FuzzInput& in) {
       if (shell > 0) {
         for (int k = 0; k < 3; ++k) at[k] = at[k] * scale + 0.61 * shell * (k + 1);
       }
-      addOrbit(c, group, at, s.type);
+      addOrbit(c, group, at, s.type, most);
     }
   }
   // A few atoms moved a little, so that the ladder finds more than the exact group.
@@ -276,7 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int entry = in.pick(0, 3);
   const bool refusing = in.pick(0, 1) == 1;
   const long which = in.pick(0, 255) | (in.pick(0, 255) << 8);
-  const Cluster c = cluster(in);
+  const Cluster c = cluster(in, entry == 0 ? kMaxLadderAtoms : kMaxAtoms);
   FUZZ_CHECK(c.atoms() >= kMinAtoms && c.atoms() <= kMaxAtoms);
 
   Answer clean(c.atoms());

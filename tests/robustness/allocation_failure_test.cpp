@@ -59,48 +59,50 @@ void symsearch(const bench::Cluster& c, Search& s) {
 
 struct SweepCase {
   const char* name;
-  bench::Cluster cluster;
+  bench::Cluster (*make)();
   long stride;  // every allocation, or every stride-th where a run is long
 };
 
-// The rock-salt cube (Oh; 125 ions, on the grid index's path) straight and turned into a general
-// frame, and ring stacks whose ladder climbs, so that the kept permutations serve later steps.
-TEST(AllocationFailures, SymmetrySearchAnswersAsWithoutTheFailureOrRefuses) {
-  const SweepCase cases[] = {
-      {"ring stack of 48", noisyRingStack(8), 1},
-      {"rock-salt cube", bench::rockSaltCube(5), 211},
-      {"rock-salt cube turned", turnedGenerally(bench::rockSaltCube(5)), 223},
+class SymmetrySearchSweep : public testing::TestWithParam<SweepCase> {};
+
+// Refused in turn, each allocation leaves the answer of the unfailed run, or the documented refusal.
+TEST_P(SymmetrySearchSweep, AnswersAsWithoutTheFailureOrRefuses) {
+  const bench::Cluster c = GetParam().make();
+  test::SilentOutput quiet;
+  const auto prepare = [&] {
+    Search s;
+    s.xyzA.assign(c.xyz.size(), -7.0);
+    return s;
   };
-  for (const SweepCase& t : cases) {
-    SCOPED_TRACE(t.name);
-    const bench::Cluster& c = t.cluster;
-    test::SilentOutput quiet;
-    const auto prepare = [&] {
-      Search s;
-      s.xyzA.assign(c.xyz.size(), -7.0);
-      return s;
-    };
-    Search clean = prepare();
-    symsearch(c, clean);
-    ASSERT_GE(clean.nops, 1);
-    int refusals = 0;
-    const long allocations = test::sweepAllocations(
-        prepare, [&](Search& s) { symsearch(c, s); },
-        [&](long k, const Search& s) {
-          if (s == clean) return;
-          // Scratch that cannot be had: the documented refusal.
-          ++refusals;
-          EXPECT_EQ(s.result, 0) << "allocation " << k;
-          EXPECT_STREQ(s.grp, "C1 ") << "allocation " << k;
-          EXPECT_EQ(s.nops, 1) << "allocation " << k;
-          EXPECT_EQ(s.nuniq, c.atoms()) << "allocation " << k;
-          EXPECT_EQ(s.ndof, 3 * c.atoms() - 6) << "allocation " << k;
-        },
-        t.stride);
-    EXPECT_GT(allocations, 1000);
-    EXPECT_LE(refusals, 5);  // the five scratch blocks at most
-  }
+  Search clean = prepare();
+  symsearch(c, clean);
+  ASSERT_GE(clean.nops, 1);
+  int refusals = 0;
+  const long allocations = test::sweepAllocations(
+      prepare, [&](Search& s) { symsearch(c, s); },
+      [&](long k, const Search& s) {
+        if (s == clean) return;
+        // Scratch that cannot be had: the documented refusal.
+        ++refusals;
+        EXPECT_EQ(s.result, 0) << "allocation " << k;
+        EXPECT_STREQ(s.grp, "C1 ") << "allocation " << k;
+        EXPECT_EQ(s.nops, 1) << "allocation " << k;
+        EXPECT_EQ(s.nuniq, c.atoms()) << "allocation " << k;
+        EXPECT_EQ(s.ndof, 3 * c.atoms() - 6) << "allocation " << k;
+      },
+      GetParam().stride);
+  EXPECT_GT(allocations, 1000);
+  EXPECT_LE(refusals, 5);  // the five scratch blocks at most
 }
+
+// The rock-salt cube (Oh; 125 ions, on the grid index's path) straight and turned into a general
+// frame, and a ring stack whose ladder climbs, so that the kept permutations serve later steps.
+INSTANTIATE_TEST_SUITE_P(
+    AllocationFailures, SymmetrySearchSweep,
+    testing::Values(SweepCase{"RingStack", [] { return noisyRingStack(8); }, 1},
+                    SweepCase{"RockSaltCube", [] { return bench::rockSaltCube(5); }, 211},
+                    SweepCase{"RockSaltCubeTurned", [] { return turnedGenerally(bench::rockSaltCube(5)); }, 223}),
+    [](const testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 struct Exact {
   char grp[3] = {'?', '?', '?'};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corvin/symmetry.h"
+#include "support/capture.h"
 #include "support/molecules.h"
 
 namespace {
@@ -61,7 +62,10 @@ TEST(ExtremeAtomCounts, CountsBeyondTheIntRangeAreRefused) {
     SCOPED_TRACE(natoms);
     const int nops = 1, n = 1;
     int ndof = -7, nuniq = -7, iuniq = -7, iwork = -7, ierr = -7, atmperm = 1;
+    corvin::test::CaptureOutput out;
     mmnumdof_(&natoms, &nops, "CNV", &n, &ndof, &nuniq, &iuniq, &atmperm, &iwork, &ierr, 3);
+    EXPECT_EQ(out.lines(),
+              std::vector<std::string>{"***ERROR***  Invalid operation count or permutation entry in NumDOF"});
     EXPECT_EQ(ierr, 17);
     EXPECT_EQ(ndof, -7);
     EXPECT_EQ(iuniq, -7);
