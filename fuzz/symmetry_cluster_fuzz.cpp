@@ -1,9 +1,10 @@
 // The symmetry searches on symmetric clusters of 48 to 400 atoms (150 for symsearch_) built from
 // the input: orbits of a few seed atoms under a point group (cubic, icosahedral, axial or none), a
 // few atoms moved a little, the whole turned and shifted. Clusters that size take the fast paths
-// (grid index, k-d tree, kept verdicts and permutations). In the refusing mode one allocation of the
-// call, chosen by the input, throws std::bad_alloc: the call must then answer exactly as without the
-// failure (symsearch_ may also refuse as documented when its scratch is the allocation refused).
+// (grid index, k-d tree, kept verdicts and permutations). In the refusing modes one allocation of the
+// call, chosen by the input, throws std::bad_alloc, or that one and every k-th after it: the call must
+// then answer exactly as without the failures (symsearch_ may also refuse as documented when its
+// scratch is refused).
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -20,10 +21,14 @@ namespace {
 
 // Allocation counting and refusal: every allocation of the target goes through malloc and free.
 long allocations = 0;  // counted from the last reset
-long refuseAt = -1;    // the allocation to refuse (0-based, from the reset); -1 for none
+long refuseAt = -1;    // the first allocation to refuse (0-based, from the reset); -1 for none
+long refuseEvery = 0;  // then every refuseEvery-th one after it; 0 for that one alone
 
 void* allocate(std::size_t size) {
-  if (allocations++ == refuseAt) throw std::bad_alloc();
+  const long k = allocations++;
+  if (refuseAt >= 0 && (k == refuseAt || (refuseEvery > 0 && k > refuseAt && (k - refuseAt) % refuseEvery == 0))) {
+    throw std::bad_alloc();
+  }
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -277,8 +282,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 256) return 0;
   FuzzInput in(data, size);
   const int entry = in.pick(0, 3);
-  const bool refusing = in.pick(0, 1) == 1;
+  const int refusing = in.pick(0, 2);  // none, one allocation, or one and every k-th after it
   const long which = in.pick(0, 255) | (in.pick(0, 255) << 8);
+  const long every = refusing == 2 ? in.pick(2, 65) : 0;
   const Cluster c = cluster(in, entry == 0 ? kMaxLadderAtoms : kMaxAtoms);
   FUZZ_CHECK(c.atoms() >= kMinAtoms && c.atoms() <= kMaxAtoms);
 
@@ -288,14 +294,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   call(c, clean);
   const long made = allocations;
   checkRanges(c, clean);
-  if (!refusing || made == 0) return 0;
+  if (refusing == 0 || made == 0) return 0;
 
   Answer refused(c.atoms());
   refused.entry = entry;
   allocations = 0;
   refuseAt = which % made;
+  refuseEvery = every;
   call(c, refused);
   refuseAt = -1;
+  refuseEvery = 0;
   FUZZ_CHECK(refused.same(clean) || documentedRefusal(c, refused));
   return 0;
 }
