@@ -23,6 +23,9 @@ struct AlignCentStats {
   int skips;         // searches skipped for incompatible must-match distances
 };
 extern thread_local AlignCentStats alignCentStats;
+// alignCentStats through a call, for code linked from outside the library's objects (the tests; see
+// symtolRef).
+AlignCentStats& alignCentStatsRef();
 
 // Number of alignCoords calls in this thread, never reset.
 extern thread_local int alignCoordsCalls;

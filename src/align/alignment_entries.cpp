@@ -17,6 +17,8 @@ namespace corvin {
 
 thread_local AlignCentStats alignCentStats = {0.0, 0.0, 0.0, 0, 0};
 
+AlignCentStats& alignCentStatsRef() { return alignCentStats; }
+
 namespace {
 
 // Weight of a record whose own weight is 0 or less.

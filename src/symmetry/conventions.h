@@ -15,6 +15,10 @@ namespace corvin {
 // Comparison tolerance of the current symmetry search, one per thread. 0 at start; the group search
 // and the operation builder set it at entry, and nothing restores it afterwards. Only fuzeq_ reads it.
 extern thread_local double symtol;
+// symtol through a call, for code linked from outside the library's objects (the tests): there the
+// linker relaxes a direct thread_local access into instructions whose flags the sanitizers' null
+// check then misreads.
+double& symtolRef();
 
 // 1 when |a - b| <= (|a| + 1 + |b|) * symtol * 0.5, else 0; a NaN operand never agrees.
 int fuzeq_(const double* a, const double* b);
