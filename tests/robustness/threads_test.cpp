@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,7 +200,7 @@ void matchingCalls(int t, Record& r) {
 }
 
 // Everything thread t does, twice (the second round sees the state the first left), and the text
-// it received.
+// it received, without the elapsed times the alignment trace shows.
 std::string work(int t) {
   received.clear();
   Record r;
@@ -209,7 +210,8 @@ std::string work(int t) {
     alignmentCalls(t, r);
     matchingCalls(t, r);
   }
-  r.text(received.data(), received.size());
+  const std::string text = std::regex_replace(received, std::regex("time +[-0-9.]+"), "time");
+  r.text(text.data(), text.size());
   return r.bytes();
 }
 
