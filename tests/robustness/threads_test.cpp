@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,6 +198,22 @@ void matchingCalls(int t, Record& r) {
   releasePharm(p);
 }
 
+// The text with the number after each "time " taken out.
+std::string withoutTimes(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, 5, "time ") == 0) {
+      out += "time";
+      i += 5;
+      const auto inNumber = [](char c) { return c == ' ' || c == '.' || c == '-' || (c >= '0' && c <= '9'); };
+      while (i < text.size() && inNumber(text[i])) ++i;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
 // Everything thread t does, twice (the second round sees the state the first left), and the text
 // it received, without the elapsed times the alignment trace shows.
 std::string work(int t) {
@@ -210,7 +225,7 @@ std::string work(int t) {
     alignmentCalls(t, r);
     matchingCalls(t, r);
   }
-  const std::string text = std::regex_replace(received, std::regex("time +[-0-9.]+"), "time");
+  const std::string text = withoutTimes(received);
   r.text(text.data(), text.size());
   return r.bytes();
 }
