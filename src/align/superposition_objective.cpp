@@ -1,5 +1,6 @@
 #include "align/superposition_objective.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -92,6 +93,42 @@ void addPlainDerivatives(const Vec3& d, const double* m, const std::array<Mat3, 
   }
 }
 
+
+// Products of the moving centre m with the rows of the rotation's angle derivatives: dm[k] = dR_k m
+// and d2m[kl] = d2R_kl m. Built as the plain matrix products are, factor by factor, many rows of the
+// derivatives are rows of R or of each other, negated or not, and some entries are exact zeros
+// (X', X'' have a zero first row, Z', Z'' a zero last column):
+//   dR_a rows 1, 2 = -R row 2, R row 1;       d2R_aa rows 1, 2 = -R rows 1, 2;
+//   d2R_ab rows 1, 2 = -dR_b row 2, dR_b row 1; d2R_ac rows 1, 2 = -dR_c row 2, dR_c row 1;
+//   d2R_bb row 0 = -R row 0;                  d2R_cc = -R without its last column.
+// Every product of a finite m here equals the plain one up to the sign of a zero.
+struct RowProducts {
+  Vec3 dm[3];
+  Vec3 d2m[6];  // by (a,a) (a,b) (a,c) (b,b) (b,c) (c,c); component 0 of the first three is 0
+};
+
+double row3(const Mat3& M, int r, const double* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1] + M[3 * r + 2] * v[2]; }
+double row2(const Mat3& M, int r, const double* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1]; }
+
+RowProducts rowProducts(const Mat3& R, const std::array<Mat3, 3>& dR, const std::array<Mat3, 6>& d2R, const double* m) {
+  RowProducts q;
+  double s[3], rm[3];
+  for (int r = 0; r < 3; ++r) {
+    s[r] = row2(R, r, m);
+    rm[r] = s[r] + R[3 * r + 2] * m[2];
+  }
+  q.dm[0] = {0.0, -rm[2], rm[1]};
+  q.dm[1] = {row3(dR[1], 0, m), row3(dR[1], 1, m), row3(dR[1], 2, m)};
+  q.dm[2] = {row2(dR[2], 0, m), row2(dR[2], 1, m), row2(dR[2], 2, m)};
+  q.d2m[0] = {0.0, -rm[1], -rm[2]};
+  q.d2m[1] = {0.0, -q.dm[1][2], q.dm[1][1]};
+  q.d2m[2] = {0.0, -q.dm[2][2], q.dm[2][1]};
+  q.d2m[3] = {-rm[0], row3(d2R[3], 1, m), row3(d2R[3], 2, m)};
+  q.d2m[4] = {row2(d2R[4], 0, m), row2(d2R[4], 1, m), row2(d2R[4], 2, m)};
+  q.d2m[5] = {-s[0], -s[1], -s[2]};
+  return q;
+}
+
 }  // namespace
 
 void superRObjective(const int* /*n*/, const double* p, double* result, double* grad, double* hess,
@@ -113,8 +150,8 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
     cc = std::cos(p[2]), sc = std::sin(p[2]);
   }
   const AxisFactor X = factorX(ca, sa), Y = factorY(cb, sb), Z = factorZ(cc, sc);
+  const Mat3 R = mul(mul(X.m[0], Y.m[0]), Z.m[0]);
   if (p != nullptr) {
-    const Mat3 R = mul(mul(X.m[0], Y.m[0]), Z.m[0]);
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) move.m[4 * r + c] = R[3 * r + c];
       move.m[4 * r + 3] = p[3 + r];
@@ -126,7 +163,6 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
     dR[0] = mul(mul(X.m[1], Y.m[0]), Z.m[0]);
     dR[1] = mul(mul(X.m[0], Y.m[1]), Z.m[0]);
     dR[2] = mul(mul(X.m[0], Y.m[0]), Z.m[1]);
-    for (int k = 0; k < 6; ++k) grad[k] = 0.0;
   }
   if (wantHess) {
     for (int k = 0; k < 3; ++k) {
@@ -137,15 +173,24 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
         d2R[kPairIndex[k][l]] = mul(mul(X.m[order[0]], Y.m[order[1]]), Z.m[order[2]]);
       }
     }
-    for (int k = 0; k < 36; ++k) hess[k] = 0.0;
   }
 
+  // The sums are kept here and written out at the end, so that no store into the caller's arrays
+  // can alias the centres the loop reads.
+  double value = 0.0, unmatched = 0.0;
+  double gsum[6] = {0, 0, 0, 0, 0, 0};
+  double hsum[36] = {};
   const int n = problem->nPoints;
-  double unmatched = 0.0;
+  const double* const moving = problem->movingXyz;
+  const double* const fixed = problem->fixedXyz;
+  const double* const radii = problem->radii;
+  const double* const weights = problem->weights;
+  unsigned char* const flags = problem->flags;
+  const int objMode = problem->objMode;
   for (int i = 0; i < n; ++i) {
-    const double* m = problem->movingXyz + 3 * i;
-    const double* f = problem->fixedXyz + 3 * i;
-    const double scaled = kRadiusScale * problem->radii[i];
+    const double* m = moving + 3 * i;
+    const double* f = fixed + 3 * i;
+    const double scaled = kRadiusScale * radii[i];
     const double u = scaled * scaled;
 
     // The moved centre as Trans4x3 computes it.
@@ -162,45 +207,53 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
       unmatched += 1.0;
       flag = D <= kFour * u3 ? kCentreNear : kCentreFar;
     }
-    if (problem->flags != nullptr) problem->flags[i] = flag;
+    if (flags != nullptr) flags[i] = flag;
 
-    Term t = termOf(D, u, problem->objMode);
-    if (problem->weights != nullptr) {
-      const double w = problem->weights[i];
+    Term t = termOf(D, u, objMode);
+    if (weights != nullptr) {
+      const double w = weights[i];
       t.value *= w, t.slope *= w, t.curvature *= w;
     }
-    result[0] += t.value;
+    value += t.value;
     if (!wantGrad) continue;
 
-    // dm'/dp_k for the angles; the translation columns are the unit vectors.
-    const Vec3 dm[3] = {apply(dR[0], m), apply(dR[1], m), apply(dR[2], m)};
+    // dm'/dp_k for the angles; the translation columns are the unit vectors. The derivative factors
+    // share rows with the rotation (see RowProducts), so each distinct row meets m once.
+    const RowProducts q = rowProducts(R, dR, d2R, m);
+    const Vec3* dm = q.dm;
     const double dmSum = dm[0][0] + dm[0][1] + dm[0][2] + dm[1][0] + dm[1][1] + dm[1][2] + dm[2][0] + dm[2][1] + dm[2][2];
     if (!std::isfinite(D) || !std::isfinite(dmSum)) {
-      addPlainDerivatives(d, m, dR, d2R, t, wantHess, grad, hess);
+      addPlainDerivatives(d, m, dR, d2R, t, wantHess, gsum, hsum);
       continue;
     }
     // With finite terms a dot product with a unit vector e_l is the l-th component, up to the
-    // sign of a zero, and so is every product formed from it; such a zero only ever meets sums
-    // that start at +0 and never turn -0, so the totals are the plain computation's bit for bit.
+    // sign of a zero, and so is every product formed from it or from a factor entry that is an
+    // exact zero; such a zero only ever meets sums that start at +0 and never turn -0, so the
+    // totals are the plain computation's bit for bit.
     double dD[6];
-    for (int k = 0; k < 3; ++k) dD[k] = -2.0 * dot(d, dm[k]);
+    dD[0] = -2.0 * (d[1] * dm[0][1] + d[2] * dm[0][2]);
+    for (int k = 1; k < 3; ++k) dD[k] = -2.0 * dot(d, dm[k]);
     for (int k = 0; k < 3; ++k) dD[3 + k] = -2.0 * d[static_cast<std::size_t>(k)];
-    for (int k = 0; k < 6; ++k) grad[k] += t.slope * dD[k];
+    for (int k = 0; k < 6; ++k) gsum[k] += t.slope * dD[k];
     if (!wantHess) continue;
 
     const bool curved = t.curvature != 0.0;
     for (int k = 0; k < 3; ++k) {
       for (int l = k; l < 3; ++l) {
-        double d2D = 2.0 * dot(dm[k], dm[l]);
-        d2D -= 2.0 * dot(d, apply(d2R[kPairIndex[k][l]], m));
+        const Vec3& v = q.d2m[kPairIndex[k][l]];
+        // dm[0] and the turns by (a, a), (a, b) and (a, c) have an exact zero first component.
+        const double mm = k == 0 ? dm[0][1] * dm[l][1] + dm[0][2] * dm[l][2] : dot(dm[k], dm[l]);
+        const double dv = k == 0 ? d[1] * v[1] + d[2] * v[2] : dot(d, v);
+        double d2D = 2.0 * mm;
+        d2D -= 2.0 * dv;
         double h = t.slope * d2D;
         if (curved) h += t.curvature * dD[k] * dD[l];
-        hess[6 * k + l] += h;
+        hsum[6 * k + l] += h;
       }
       for (int l = 0; l < 3; ++l) {
         double h = t.slope * (2.0 * dm[k][static_cast<std::size_t>(l)]);
         if (curved) h += t.curvature * dD[k] * dD[3 + l];
-        hess[6 * k + 3 + l] += h;
+        hsum[6 * k + 3 + l] += h;
       }
     }
     // Translation pairs: 2 e_k . e_l is 2 on the diagonal and +0 off it.
@@ -208,16 +261,18 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
       for (int l = k; l < 6; ++l) {
         double h = t.slope * (k == l ? 2.0 : 0.0);
         if (curved) h += t.curvature * dD[k] * dD[l];
-        hess[6 * k + l] += h;
+        hsum[6 * k + l] += h;
       }
     }
   }
+  result[0] = value;
   result[1] = unmatched;
-
+  if (wantGrad) std::copy(gsum, gsum + 6, grad);
   if (wantHess) {
     for (int k = 0; k < 6; ++k) {
-      for (int l = k + 1; l < 6; ++l) hess[6 * l + k] = hess[6 * k + l];
+      for (int l = k + 1; l < 6; ++l) hsum[6 * l + k] = hsum[6 * k + l];
     }
+    std::copy(hsum, hsum + 36, hess);
   }
 }
 
