@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace corvin {
 
@@ -56,16 +58,6 @@ struct Term {
   double value, slope, curvature;  // phi(D), phi'(D), phi''(D)
 };
 
-Term termOf(double D, double u, int mode) {
-  if (mode < kSaturatingMode) return {D / u, 1.0 / u, 0.0};
-  const double u3 = kThree * u;
-  if (D <= u) return {D / u3, 1.0 / u3, 0.0};
-  const double B = 1.0 / D;
-  return {(kThree - kThree * u * B + u * u * B * B) * kThird,
-          (kThree * u * B * B - 2.0 * u * u * B * B * B) * kThird,
-          (kMinusSix * u * B * B * B + kSix * u * u * B * B * B * B) * kThird};
-}
-
 // The derivative terms of one centre computed in full, for terms that are not all finite (where a
 // product with a zero component of a unit vector is not a zero).
 void addPlainDerivatives(const Vec3& d, const double* m, const std::array<Mat3, 3>& dR,
@@ -94,39 +86,186 @@ void addPlainDerivatives(const Vec3& d, const double* m, const std::array<Mat3, 
 }
 
 
-// Products of the moving centre m with the rows of the rotation's angle derivatives: dm[k] = dR_k m
-// and d2m[kl] = d2R_kl m. Built as the plain matrix products are, factor by factor, many rows of the
-// derivatives are rows of R or of each other, negated or not, and some entries are exact zeros
-// (X', X'' have a zero first row, Z', Z'' a zero last column):
-//   dR_a rows 1, 2 = -R row 2, R row 1;       d2R_aa rows 1, 2 = -R rows 1, 2;
+// The derivative factors share rows with the rotation and with each other, negated or not, and
+// some of their entries are exact zeros (X' and X'' have a zero first row, Z' and Z'' a zero last
+// column), all by the way the plain products are built factor by factor:
+//   dR_a rows 1, 2 = -R row 2, R row 1;         d2R_aa rows 1, 2 = -R rows 1, 2;
 //   d2R_ab rows 1, 2 = -dR_b row 2, dR_b row 1; d2R_ac rows 1, 2 = -dR_c row 2, dR_c row 1;
-//   d2R_bb row 0 = -R row 0;                  d2R_cc = -R without its last column.
-// Every product of a finite m here equals the plain one up to the sign of a zero.
-struct RowProducts {
-  Vec3 dm[3];
-  Vec3 d2m[6];  // by (a,a) (a,b) (a,c) (b,b) (b,c) (c,c); component 0 of the first three is 0
+//   d2R_bb row 0 = -R row 0;                    d2R_cc = -R without its last column.
+// So each distinct row meets a centre once. With finite terms every product with an exact zero, and
+// every dot product with a unit vector e_l (the l-th component), equals the plain one up to the sign
+// of a zero; such a zero only ever meets sums that start at +0 and never turn -0, so the totals are
+// the plain computation's bit for bit. The same steps run on one centre (double) or on two at once
+// (Pair), lane by lane the same operations.
+using Pair = double __attribute__((vector_size(16)));
+
+double all(double x, double) { return x; }
+Pair all(double x, Pair) { return Pair{x, x}; }
+double pick(bool c, double a, double b) { return c ? a : b; }
+template <typename Mask>
+Pair pick(Mask c, Pair a, Pair b) { return c ? a : b; }
+
+// What one evaluation shares between its centres, each entry in every lane.
+template <typename V>
+struct Motion {
+  V T[12];                    // the TransMatrix
+  V R[9], dRb[9], dRc[9];     // R, dR_b, dR_c
+  V d2Rbb[9], d2Rbc[9];       // d2R_bb, d2R_bc
+  int objMode = 0;
+  bool wantGrad = false, wantHess = false;
+  bool mayCurve = false;  // a curvature can be other than 0
 };
 
-double row3(const Mat3& M, int r, const double* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1] + M[3 * r + 2] * v[2]; }
-double row2(const Mat3& M, int r, const double* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1]; }
-
-RowProducts rowProducts(const Mat3& R, const std::array<Mat3, 3>& dR, const std::array<Mat3, 6>& d2R, const double* m) {
-  RowProducts q;
-  double s[3], rm[3];
-  for (int r = 0; r < 3; ++r) {
-    s[r] = row2(R, r, m);
-    rm[r] = s[r] + R[3 * r + 2] * m[2];
+template <typename V>
+Motion<V> motionOf(const double* T, const Mat3& R, const std::array<Mat3, 3>& dR, const std::array<Mat3, 6>& d2R,
+                   int objMode, bool wantGrad, bool wantHess, bool mayCurve) {
+  Motion<V> mo;
+  mo.objMode = objMode, mo.wantGrad = wantGrad, mo.wantHess = wantHess, mo.mayCurve = mayCurve;
+  const V z{};
+  for (int k = 0; k < 12; ++k) mo.T[k] = all(T[k], z);
+  for (int k = 0; k < 9; ++k) {
+    mo.R[k] = all(R[k], z), mo.dRb[k] = all(dR[1][k], z), mo.dRc[k] = all(dR[2][k], z);
+    mo.d2Rbb[k] = all(d2R[3][k], z), mo.d2Rbc[k] = all(d2R[4][k], z);
   }
-  q.dm[0] = {0.0, -rm[2], rm[1]};
-  q.dm[1] = {row3(dR[1], 0, m), row3(dR[1], 1, m), row3(dR[1], 2, m)};
-  q.dm[2] = {row2(dR[2], 0, m), row2(dR[2], 1, m), row2(dR[2], 2, m)};
-  q.d2m[0] = {0.0, -rm[1], -rm[2]};
-  q.d2m[1] = {0.0, -q.dm[1][2], q.dm[1][1]};
-  q.d2m[2] = {0.0, -q.dm[2][2], q.dm[2][1]};
-  q.d2m[3] = {-rm[0], row3(d2R[3], 1, m), row3(d2R[3], 2, m)};
-  q.d2m[4] = {row2(d2R[4], 0, m), row2(d2R[4], 1, m), row2(d2R[4], 2, m)};
-  q.d2m[5] = {-s[0], -s[1], -s[2]};
-  return q;
+  return mo;
+}
+
+// Upper-triangle entries of the Hessian in the order the plain loop adds them, and a pad.
+constexpr int kUpper = 21;
+constexpr int kUpperPadded = 22;
+
+template <typename V>
+struct CentreTerms {
+  V D, u, value, slope, curvature, d[3], dmSum, grad[6], hess[kUpper];
+};
+
+// Terms of up to kChunk consecutive centres: by field with the centre index fastest, the gradient
+// and Hessian terms by centre.
+constexpr int kChunk = 16;
+struct Chunk {
+  double D[kChunk], u[kChunk], value[kChunk], slope[kChunk], curvature[kChunk], d[3][kChunk], dmSum[kChunk];
+  double grad[kChunk][6];
+  double hess[kChunk][kUpperPadded];
+};
+
+// Lane j of v to to[j * stride].
+void storeLanes(double v, double* to, int) { to[0] = v; }
+void storeLanes(Pair v, double* to, int stride) { to[0] = v[0], to[stride] = v[1]; }
+
+template <typename V>
+void storeValue(const CentreTerms<V>& t, Chunk& ch, int at) {
+  storeLanes(t.D, ch.D + at, 1), storeLanes(t.u, ch.u + at, 1), storeLanes(t.value, ch.value + at, 1);
+  storeLanes(t.slope, ch.slope + at, 1), storeLanes(t.curvature, ch.curvature + at, 1);
+  for (int r = 0; r < 3; ++r) storeLanes(t.d[r], ch.d[r] + at, 1);
+}
+template <typename V>
+void storeGradient(const CentreTerms<V>& t, Chunk& ch, int at) {
+  storeLanes(t.dmSum, ch.dmSum + at, 1);
+  for (int k = 0; k < 6; ++k) storeLanes(t.grad[k], &ch.grad[at][k], 6);
+}
+template <typename V>
+void storeHessian(const CentreTerms<V>& t, Chunk& ch, int at) {
+  for (int e = 0; e < kUpper; ++e) storeLanes(t.hess[e], &ch.hess[at][e], kUpperPadded);
+  ch.hess[at][kUpper] = 0.0;
+  if (std::is_same<V, Pair>::value) ch.hess[at + 1][kUpper] = 0.0;
+}
+
+template <typename V>
+V row3(const V* M, int r, const V* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1] + M[3 * r + 2] * v[2]; }
+template <typename V>
+V row2(const V* M, int r, const V* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1]; }
+template <typename V>
+V dot3(const V* a, const V* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+template <typename V>
+void centreTerms(const Motion<V>& mo, const V* m, const V* f, V radius, V weight, Chunk& ch, int at) {
+  CentreTerms<V> out;
+  const V z{};
+  const auto c = [z](double x) { return all(x, z); };
+  const V* T = mo.T;
+  const V moved[3] = {m[0] * T[0] + T[3] + m[1] * T[1] + m[2] * T[2],
+                      m[0] * T[4] + T[7] + m[1] * T[5] + m[2] * T[6],
+                      m[0] * T[8] + T[11] + m[1] * T[9] + m[2] * T[10]};
+  V* d = out.d;
+  for (int r = 0; r < 3; ++r) d[r] = f[r] - moved[r];
+  const V D = dot3(d, d);
+  const V scaled = c(kRadiusScale) * radius;
+  const V u = scaled * scaled;
+  out.D = D;
+  out.u = u;
+
+  V value, slope, curvature;
+  if (mo.objMode < kSaturatingMode) {
+    value = D / u, slope = c(1.0) / u, curvature = c(0.0);
+  } else {
+    const V u3 = c(kThree) * u;
+    const V B = c(1.0) / D;
+    const auto near = D <= u;
+    value = pick(near, D / u3, (c(kThree) - c(kThree) * u * B + u * u * B * B) * c(kThird));
+    slope = pick(near, c(1.0) / u3, (c(kThree) * u * B * B - c(2.0) * u * u * B * B * B) * c(kThird));
+    curvature =
+        pick(near, c(0.0), (c(kMinusSix) * u * B * B * B + c(kSix) * u * u * B * B * B * B) * c(kThird));
+  }
+  value *= weight, slope *= weight, curvature *= weight;
+  out.value = value, out.slope = slope, out.curvature = curvature;
+  storeValue(out, ch, at);
+  if (!mo.wantGrad) return;
+
+  V s[3], rm[3];
+  for (int r = 0; r < 3; ++r) {
+    s[r] = row2(mo.R, r, m);
+    rm[r] = s[r] + mo.R[3 * r + 2] * m[2];
+  }
+  // dm'/dp_k for the angles; the translation columns are the unit vectors.
+  const V dm[3][3] = {{z, -rm[2], rm[1]},
+                      {row3(mo.dRb, 0, m), row3(mo.dRb, 1, m), row3(mo.dRb, 2, m)},
+                      {row2(mo.dRc, 0, m), row2(mo.dRc, 1, m), row2(mo.dRc, 2, m)}};
+  out.dmSum = dm[0][0] + dm[0][1] + dm[0][2] + dm[1][0] + dm[1][1] + dm[1][2] + dm[2][0] + dm[2][1] + dm[2][2];
+  V dD[6];
+  dD[0] = c(-2.0) * (d[1] * dm[0][1] + d[2] * dm[0][2]);
+  for (int k = 1; k < 3; ++k) dD[k] = c(-2.0) * dot3(d, dm[k]);
+  for (int k = 0; k < 3; ++k) dD[3 + k] = c(-2.0) * d[k];
+  for (int k = 0; k < 6; ++k) out.grad[k] = slope * dD[k];
+  storeGradient(out, ch, at);
+  if (!mo.wantHess) return;
+
+  // d2R_kl m by (a,a) (a,b) (a,c) (b,b) (b,c) (c,c); component 0 of the first three is 0.
+  const V d2m[6][3] = {{z, -rm[1], -rm[2]},
+                       {z, -dm[1][2], dm[1][1]},
+                       {z, -dm[2][2], dm[2][1]},
+                       {-rm[0], row3(mo.d2Rbb, 1, m), row3(mo.d2Rbb, 2, m)},
+                       {row2(mo.d2Rbc, 0, m), row2(mo.d2Rbc, 1, m), row2(mo.d2Rbc, 2, m)},
+                       {-s[0], -s[1], -s[2]}};
+  int e = 0;
+  for (int k = 0; k < 3; ++k) {
+    for (int l = k; l < 3; ++l) {
+      const V* v = d2m[kPairIndex[k][l]];
+      const V mm = k == 0 ? dm[0][1] * dm[l][1] + dm[0][2] * dm[l][2] : dot3(dm[k], dm[l]);
+      const V dv = k == 0 ? d[1] * v[1] + d[2] * v[2] : dot3(d, v);
+      V d2D = c(2.0) * mm;
+      d2D -= c(2.0) * dv;
+      out.hess[e++] = slope * d2D;
+    }
+    for (int l = 0; l < 3; ++l) out.hess[e++] = slope * (c(2.0) * dm[k][l]);
+  }
+  // Translation pairs: 2 e_k . e_l is 2 on the diagonal and +0 off it.
+  for (int k = 3; k < 6; ++k) {
+    for (int l = k; l < 6; ++l) out.hess[e++] = slope * c(k == l ? 2.0 : 0.0);
+  }
+  if (mo.mayCurve) {
+    const auto curved = curvature != c(0.0);
+    e = 0;
+    for (int k = 0; k < 6; ++k) {
+      for (int l = k; l < 6; ++l, ++e) out.hess[e] = pick(curved, out.hess[e] + curvature * dD[k] * dD[l], out.hess[e]);
+    }
+  }
+  storeHessian(out, ch, at);
+}
+
+Pair load(const double* from) {
+  Pair v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
 }
 
 }  // namespace
@@ -187,84 +326,67 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
   const double* const weights = problem->weights;
   unsigned char* const flags = problem->flags;
   const int objMode = problem->objMode;
-  for (int i = 0; i < n; ++i) {
-    const double* m = moving + 3 * i;
-    const double* f = fixed + 3 * i;
-    const double scaled = kRadiusScale * radii[i];
-    const double u = scaled * scaled;
+  // A curvature other than 0 needs the saturating objective or a weight that is not finite.
+  bool mayCurve = objMode >= kSaturatingMode;
+  if (weights != nullptr)
+    for (int i = 0; i < n && !mayCurve; ++i) mayCurve = !std::isfinite(weights[i]);
+  const Motion<Pair> pairMotion = motionOf<Pair>(move.m, R, dR, d2R, objMode, wantGrad, wantHess, mayCurve);
+  const Motion<double> oneMotion = motionOf<double>(move.m, R, dR, d2R, objMode, wantGrad, wantHess, mayCurve);
+  int upper[kUpper];
+  for (int k = 0, e = 0; k < 6; ++k)
+    for (int l = k; l < 6; ++l) upper[e++] = 6 * k + l;
 
-    // The moved centre as Trans4x3 computes it.
-    const double* T = move.m;
-    const double moved[3] = {m[0] * T[0] + T[3] + m[1] * T[1] + m[2] * T[2],
-                             m[0] * T[4] + T[7] + m[1] * T[5] + m[2] * T[6],
-                             m[0] * T[8] + T[11] + m[1] * T[9] + m[2] * T[10]};
-    const Vec3 d{f[0] - moved[0], f[1] - moved[1], f[2] - moved[2]};
-    const double D = dot(d, d);
-
-    const double u3 = kThree * u;
-    unsigned char flag = kCentreMatched;
-    if (D > u3) {
-      unmatched += 1.0;
-      flag = D <= kFour * u3 ? kCentreNear : kCentreFar;
+  // The gradient and Hessian sums with a lane for each entry: every entry still adds its centres
+  // one by one in order.
+  Pair gacc[3] = {};
+  Pair hacc[kUpperPadded / 2] = {};
+  Chunk ch;
+  for (int first = 0; first < n; first += kChunk) {
+    const int count = std::min(kChunk, n - first);
+    int c = 0;
+    for (; c + 1 < count; c += 2) {
+      const double* m = moving + 3 * (first + c);
+      const double* f = fixed + 3 * (first + c);
+      const Pair mp[3] = {{m[0], m[3]}, {m[1], m[4]}, {m[2], m[5]}};
+      const Pair fp[3] = {{f[0], f[3]}, {f[1], f[4]}, {f[2], f[5]}};
+      const Pair w = weights != nullptr ? Pair{weights[first + c], weights[first + c + 1]} : Pair{1.0, 1.0};
+      centreTerms(pairMotion, mp, fp, Pair{radii[first + c], radii[first + c + 1]}, w, ch, c);
     }
-    if (flags != nullptr) flags[i] = flag;
-
-    Term t = termOf(D, u, objMode);
-    if (weights != nullptr) {
-      const double w = weights[i];
-      t.value *= w, t.slope *= w, t.curvature *= w;
+    if (c < count) {
+      centreTerms(oneMotion, moving + 3 * (first + c), fixed + 3 * (first + c), radii[first + c],
+                  weights != nullptr ? weights[first + c] : 1.0, ch, c);
     }
-    value += t.value;
-    if (!wantGrad) continue;
 
-    // dm'/dp_k for the angles; the translation columns are the unit vectors. The derivative factors
-    // share rows with the rotation (see RowProducts), so each distinct row meets m once.
-    const RowProducts q = rowProducts(R, dR, d2R, m);
-    const Vec3* dm = q.dm;
-    const double dmSum = dm[0][0] + dm[0][1] + dm[0][2] + dm[1][0] + dm[1][1] + dm[1][2] + dm[2][0] + dm[2][1] + dm[2][2];
-    if (!std::isfinite(D) || !std::isfinite(dmSum)) {
-      addPlainDerivatives(d, m, dR, d2R, t, wantHess, gsum, hsum);
-      continue;
-    }
-    // With finite terms a dot product with a unit vector e_l is the l-th component, up to the
-    // sign of a zero, and so is every product formed from it or from a factor entry that is an
-    // exact zero; such a zero only ever meets sums that start at +0 and never turn -0, so the
-    // totals are the plain computation's bit for bit.
-    double dD[6];
-    dD[0] = -2.0 * (d[1] * dm[0][1] + d[2] * dm[0][2]);
-    for (int k = 1; k < 3; ++k) dD[k] = -2.0 * dot(d, dm[k]);
-    for (int k = 0; k < 3; ++k) dD[3 + k] = -2.0 * d[static_cast<std::size_t>(k)];
-    for (int k = 0; k < 6; ++k) gsum[k] += t.slope * dD[k];
-    if (!wantHess) continue;
-
-    const bool curved = t.curvature != 0.0;
-    for (int k = 0; k < 3; ++k) {
-      for (int l = k; l < 3; ++l) {
-        const Vec3& v = q.d2m[kPairIndex[k][l]];
-        // dm[0] and the turns by (a, a), (a, b) and (a, c) have an exact zero first component.
-        const double mm = k == 0 ? dm[0][1] * dm[l][1] + dm[0][2] * dm[l][2] : dot(dm[k], dm[l]);
-        const double dv = k == 0 ? d[1] * v[1] + d[2] * v[2] : dot(d, v);
-        double d2D = 2.0 * mm;
-        d2D -= 2.0 * dv;
-        double h = t.slope * d2D;
-        if (curved) h += t.curvature * dD[k] * dD[l];
-        hsum[6 * k + l] += h;
+    // The sums, centre by centre in order.
+    for (c = 0; c < count; ++c) {
+      const int i = first + c;
+      const double D = ch.D[c];
+      const double u3 = kThree * ch.u[c];
+      unsigned char flag = kCentreMatched;
+      if (D > u3) {
+        unmatched += 1.0;
+        flag = D <= kFour * u3 ? kCentreNear : kCentreFar;
       }
-      for (int l = 0; l < 3; ++l) {
-        double h = t.slope * (2.0 * dm[k][static_cast<std::size_t>(l)]);
-        if (curved) h += t.curvature * dD[k] * dD[3 + l];
-        hsum[6 * k + 3 + l] += h;
+      if (flags != nullptr) flags[i] = flag;
+      value += ch.value[c];
+      if (!wantGrad) continue;
+      if (!std::isfinite(D) || !std::isfinite(ch.dmSum[c])) {
+        // The plain terms into zeros: 0 + h is h but for the sign of a zero, which the sums absorb.
+        const Vec3 d{ch.d[0][c], ch.d[1][c], ch.d[2][c]};
+        const Term t{ch.value[c], ch.slope[c], ch.curvature[c]};
+        double g1[6] = {0, 0, 0, 0, 0, 0};
+        double h1[36] = {};
+        addPlainDerivatives(d, moving + 3 * i, dR, d2R, t, wantHess, g1, h1);
+        std::copy(g1, g1 + 6, ch.grad[c]);
+        for (int e = 0; e < kUpper; ++e) ch.hess[c][e] = h1[upper[e]];
       }
-    }
-    // Translation pairs: 2 e_k . e_l is 2 on the diagonal and +0 off it.
-    for (int k = 3; k < 6; ++k) {
-      for (int l = k; l < 6; ++l) {
-        double h = t.slope * (k == l ? 2.0 : 0.0);
-        if (curved) h += t.curvature * dD[k] * dD[l];
-        hsum[6 * k + l] += h;
-      }
+      for (int k = 0; k < 3; ++k) gacc[k] += load(&ch.grad[c][2 * k]);
+      if (!wantHess) continue;
+      for (int j = 0; j < kUpperPadded / 2; ++j) hacc[j] += load(&ch.hess[c][2 * j]);
     }
   }
+  for (int k = 0; k < 6; ++k) gsum[k] = gacc[k / 2][k % 2];
+  for (int e = 0; e < kUpper; ++e) hsum[upper[e]] = hacc[e / 2][e % 2];
   result[0] = value;
   result[1] = unmatched;
   if (wantGrad) std::copy(gsum, gsum + 6, grad);
