@@ -217,9 +217,9 @@ void centreTerms(const Motion<V>& mo, const V* m, const V* f, V radius, V weight
     rm[r] = s[r] + mo.R[3 * r + 2] * m[2];
   }
   // dm'/dp_k for the angles; the translation columns are the unit vectors.
-  const V dm[3][3] = {{z, -rm[2], rm[1]},
-                      {row3(mo.dRb, 0, m), row3(mo.dRb, 1, m), row3(mo.dRb, 2, m)},
-                      {row2(mo.dRc, 0, m), row2(mo.dRc, 1, m), row2(mo.dRc, 2, m)}};
+  V dm[3][3];
+  dm[0][0] = z, dm[0][1] = -rm[2], dm[0][2] = rm[1];
+  for (int r = 0; r < 3; ++r) dm[1][r] = row3(mo.dRb, r, m), dm[2][r] = row2(mo.dRc, r, m);
   out.dmSum = dm[0][0] + dm[0][1] + dm[0][2] + dm[1][0] + dm[1][1] + dm[1][2] + dm[2][0] + dm[2][1] + dm[2][2];
   V dD[6];
   dD[0] = c(-2.0) * (d[1] * dm[0][1] + d[2] * dm[0][2]);
@@ -230,12 +230,13 @@ void centreTerms(const Motion<V>& mo, const V* m, const V* f, V radius, V weight
   if (!mo.wantHess) return;
 
   // d2R_kl m by (a,a) (a,b) (a,c) (b,b) (b,c) (c,c); component 0 of the first three is 0.
-  const V d2m[6][3] = {{z, -rm[1], -rm[2]},
-                       {z, -dm[1][2], dm[1][1]},
-                       {z, -dm[2][2], dm[2][1]},
-                       {-rm[0], row3(mo.d2Rbb, 1, m), row3(mo.d2Rbb, 2, m)},
-                       {row2(mo.d2Rbc, 0, m), row2(mo.d2Rbc, 1, m), row2(mo.d2Rbc, 2, m)},
-                       {-s[0], -s[1], -s[2]}};
+  // (Assigned one by one: an initialiser list would have the whole array cleared first.)
+  V d2m[6][3];
+  d2m[0][0] = z, d2m[0][1] = -rm[1], d2m[0][2] = -rm[2];
+  d2m[1][0] = z, d2m[1][1] = -dm[1][2], d2m[1][2] = dm[1][1];
+  d2m[2][0] = z, d2m[2][1] = -dm[2][2], d2m[2][2] = dm[2][1];
+  d2m[3][0] = -rm[0], d2m[3][1] = row3(mo.d2Rbb, 1, m), d2m[3][2] = row3(mo.d2Rbb, 2, m);
+  for (int r = 0; r < 3; ++r) d2m[4][r] = row2(mo.d2Rbc, r, m), d2m[5][r] = -s[r];
   int e = 0;
   for (int k = 0; k < 3; ++k) {
     for (int l = k; l < 3; ++l) {
