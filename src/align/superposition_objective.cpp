@@ -85,7 +85,6 @@ void addPlainDerivatives(const Vec3& d, const double* m, const std::array<Mat3, 
   }
 }
 
-
 // The derivative factors share rows with the rotation and with each other, negated or not, and
 // some of their entries are exact zeros (X' and X'' have a zero first row, Z' and Z'' a zero last
 // column), all by the way the plain products are built factor by factor:

@@ -59,7 +59,8 @@ Run minimise(const Problem& p, int verbose, bool plain) {
   sp.weights = p.weighted ? p.weights.data() : nullptr;
   test::CaptureOutput capture;
   if (plain) {
-    minimiseSuperposition(sp, run.result, verbose, StallRule::kRestart, EvaluationPath{test::plainSuperRObjective, false});
+    minimiseSuperposition(sp, run.result, verbose, StallRule::kRestart,
+                          EvaluationPath{test::plainSuperRObjective, false});
   } else {
     doSuperR(&sp, &run.result, verbose);
   }
