@@ -103,6 +103,11 @@ Pair all(double x, Pair) { return Pair{x, x}; }
 double pick(bool c, double a, double b) { return c ? a : b; }
 template <typename Mask>
 Pair pick(Mask c, Pair a, Pair b) { return c ? a : b; }
+bool anyLane(bool c) { return c; }
+template <typename Mask>
+bool anyLane(Mask c) { return c[0] != 0 || c[1] != 0; }
+double lane(double v, int) { return v; }
+double lane(Pair v, int j) { return v[j]; }
 
 // What one evaluation shares between its centres, each entry in every lane.
 template <typename V>
@@ -111,15 +116,13 @@ struct Motion {
   V R[9], dRb[9], dRc[9];     // R, dR_b, dR_c
   V d2Rbb[9], d2Rbc[9];       // d2R_bb, d2R_bc
   int objMode = 0;
-  bool wantGrad = false, wantHess = false;
-  bool mayCurve = false;  // a curvature can be other than 0
 };
 
 template <typename V>
 Motion<V> motionOf(const double* T, const Mat3& R, const std::array<Mat3, 3>& dR, const std::array<Mat3, 6>& d2R,
-                   int objMode, bool wantGrad, bool wantHess, bool mayCurve) {
+                   int objMode) {
   Motion<V> mo;
-  mo.objMode = objMode, mo.wantGrad = wantGrad, mo.wantHess = wantHess, mo.mayCurve = mayCurve;
+  mo.objMode = objMode;
   const V z{};
   for (int k = 0; k < 12; ++k) mo.T[k] = all(T[k], z);
   for (int k = 0; k < 9; ++k) {
@@ -135,39 +138,8 @@ constexpr int kUpperPadded = 22;
 
 template <typename V>
 struct CentreTerms {
-  V D, u, value, slope, curvature, d[3], dmSum, grad[6], hess[kUpper];
+  V D, u, value, slope, curvature, d[3], dmSum, grad[6], hess[kUpperPadded];
 };
-
-// Terms of up to kChunk consecutive centres: by field with the centre index fastest, the gradient
-// and Hessian terms by centre.
-constexpr int kChunk = 16;
-struct Chunk {
-  double D[kChunk], u[kChunk], value[kChunk], slope[kChunk], curvature[kChunk], d[3][kChunk], dmSum[kChunk];
-  double grad[kChunk][6];
-  double hess[kChunk][kUpperPadded];
-};
-
-// Lane j of v to to[j * stride].
-void storeLanes(double v, double* to, int) { to[0] = v; }
-void storeLanes(Pair v, double* to, int stride) { to[0] = v[0], to[stride] = v[1]; }
-
-template <typename V>
-void storeValue(const CentreTerms<V>& t, Chunk& ch, int at) {
-  storeLanes(t.D, ch.D + at, 1), storeLanes(t.u, ch.u + at, 1), storeLanes(t.value, ch.value + at, 1);
-  storeLanes(t.slope, ch.slope + at, 1), storeLanes(t.curvature, ch.curvature + at, 1);
-  for (int r = 0; r < 3; ++r) storeLanes(t.d[r], ch.d[r] + at, 1);
-}
-template <typename V>
-void storeGradient(const CentreTerms<V>& t, Chunk& ch, int at) {
-  storeLanes(t.dmSum, ch.dmSum + at, 1);
-  for (int k = 0; k < 6; ++k) storeLanes(t.grad[k], &ch.grad[at][k], 6);
-}
-template <typename V>
-void storeHessian(const CentreTerms<V>& t, Chunk& ch, int at) {
-  for (int e = 0; e < kUpper; ++e) storeLanes(t.hess[e], &ch.hess[at][e], kUpperPadded);
-  ch.hess[at][kUpper] = 0.0;
-  if (std::is_same<V, Pair>::value) ch.hess[at + 1][kUpper] = 0.0;
-}
 
 template <typename V>
 V row3(const V* M, int r, const V* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1] + M[3 * r + 2] * v[2]; }
@@ -176,9 +148,8 @@ V row2(const V* M, int r, const V* v) { return M[3 * r] * v[0] + M[3 * r + 1] * 
 template <typename V>
 V dot3(const V* a, const V* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-template <typename V>
-void centreTerms(const Motion<V>& mo, const V* m, const V* f, V radius, V weight, Chunk& ch, int at) {
-  CentreTerms<V> out;
+template <int Level, typename V>
+void centreTerms(const Motion<V>& mo, const V* m, const V* f, V radius, V weight, CentreTerms<V>& out) {
   const V z{};
   const auto c = [z](double x) { return all(x, z); };
   const V* T = mo.T;
@@ -207,8 +178,7 @@ void centreTerms(const Motion<V>& mo, const V* m, const V* f, V radius, V weight
   }
   value *= weight, slope *= weight, curvature *= weight;
   out.value = value, out.slope = slope, out.curvature = curvature;
-  storeValue(out, ch, at);
-  if (!mo.wantGrad) return;
+  if (Level < kRequestGradient) return;
 
   V s[3], rm[3];
   for (int r = 0; r < 3; ++r) {
@@ -225,8 +195,7 @@ void centreTerms(const Motion<V>& mo, const V* m, const V* f, V radius, V weight
   for (int k = 1; k < 3; ++k) dD[k] = c(-2.0) * dot3(d, dm[k]);
   for (int k = 0; k < 3; ++k) dD[3 + k] = c(-2.0) * d[k];
   for (int k = 0; k < 6; ++k) out.grad[k] = slope * dD[k];
-  storeGradient(out, ch, at);
-  if (!mo.wantHess) return;
+  if (Level < kRequestHessian) return;
 
   // d2R_kl m by (a,a) (a,b) (a,c) (b,b) (b,c) (c,c); component 0 of the first three is 0.
   // (Assigned one by one: an initialiser list would have the whole array cleared first.)
@@ -252,20 +221,86 @@ void centreTerms(const Motion<V>& mo, const V* m, const V* f, V radius, V weight
   for (int k = 3; k < 6; ++k) {
     for (int l = k; l < 6; ++l) out.hess[e++] = slope * c(k == l ? 2.0 : 0.0);
   }
-  if (mo.mayCurve) {
-    const auto curved = curvature != c(0.0);
+  const auto curved = curvature != c(0.0);
+  if (anyLane(curved)) {
     e = 0;
     for (int k = 0; k < 6; ++k) {
       for (int l = k; l < 6; ++l, ++e) out.hess[e] = pick(curved, out.hess[e] + curvature * dD[k] * dD[l], out.hess[e]);
     }
   }
-  storeHessian(out, ch, at);
 }
 
-Pair load(const double* from) {
-  Pair v;
-  std::memcpy(&v, from, sizeof v);
-  return v;
+// The sums of one evaluation. The gradient and the Hessian's upper triangle have a lane for each
+// entry; every entry still adds its centres one by one in order.
+struct Sums {
+  double value = 0.0, unmatched = 0.0;
+  Pair grad[3] = {};
+  Pair hess[kUpperPadded / 2] = {};
+};
+
+// Adds lane j of the terms (centre i) to the sums, in the plain loop's order of centres.
+template <int Level, typename V>
+void addCentre(const CentreTerms<V>& t, int j, int i, const SuperRProblem& problem, const std::array<Mat3, 3>& dR,
+               const std::array<Mat3, 6>& d2R, Sums& sums) {
+  constexpr bool wantGrad = Level >= kRequestGradient, wantHess = Level >= kRequestHessian;
+  const double D = lane(t.D, j);
+  const double u3 = kThree * lane(t.u, j);
+  unsigned char flag = kCentreMatched;
+  if (D > u3) {
+    sums.unmatched += 1.0;
+    flag = D <= kFour * u3 ? kCentreNear : kCentreFar;
+  }
+  if (problem.flags != nullptr) problem.flags[i] = flag;
+  sums.value += lane(t.value, j);
+  if (!wantGrad) return;
+  if (!std::isfinite(D) || !std::isfinite(lane(t.dmSum, j))) {
+    // The plain terms into zeros: 0 + h is h but for the sign of a zero, which the sums absorb.
+    const Vec3 d{lane(t.d[0], j), lane(t.d[1], j), lane(t.d[2], j)};
+    const Term term{lane(t.value, j), lane(t.slope, j), lane(t.curvature, j)};
+    double g[6] = {0, 0, 0, 0, 0, 0};
+    double h[36] = {};
+    addPlainDerivatives(d, problem.movingXyz + 3 * i, dR, d2R, term, wantHess, g, h);
+    for (int k = 0; k < 3; ++k) sums.grad[k] += Pair{g[2 * k], g[2 * k + 1]};
+    if (!wantHess) return;
+    double upper[kUpperPadded] = {};
+    for (int k = 0, e = 0; k < 6; ++k)
+      for (int l = k; l < 6; ++l) upper[e++] = h[6 * k + l];
+    for (int e = 0; e < kUpperPadded / 2; ++e) sums.hess[e] += Pair{upper[2 * e], upper[2 * e + 1]};
+    return;
+  }
+  for (int k = 0; k < 3; ++k) sums.grad[k] += Pair{lane(t.grad[2 * k], j), lane(t.grad[2 * k + 1], j)};
+  if (!wantHess) return;
+  for (int e = 0; e < kUpperPadded / 2; ++e) sums.hess[e] += Pair{lane(t.hess[2 * e], j), lane(t.hess[2 * e + 1], j)};
+}
+
+// Every centre's terms added to the sums in order, two centres at a time.
+template <int Level>
+void addCentres(const SuperRProblem& problem, const Motion<Pair>& pairMotion, const Motion<double>& oneMotion,
+                const std::array<Mat3, 3>& dR, const std::array<Mat3, 6>& d2R, Sums& sums) {
+  const int n = problem.nPoints;
+  const double* const moving = problem.movingXyz;
+  const double* const fixed = problem.fixedXyz;
+  const double* const radii = problem.radii;
+  const double* const weights = problem.weights;
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    const double* m = moving + 3 * i;
+    const double* f = fixed + 3 * i;
+    const Pair mp[3] = {{m[0], m[3]}, {m[1], m[4]}, {m[2], m[5]}};
+    const Pair fp[3] = {{f[0], f[3]}, {f[1], f[4]}, {f[2], f[5]}};
+    const Pair w = weights != nullptr ? Pair{weights[i], weights[i + 1]} : Pair{1.0, 1.0};
+    CentreTerms<Pair> t;
+    t.hess[kUpper] = Pair{0.0, 0.0};
+    centreTerms<Level>(pairMotion, mp, fp, Pair{radii[i], radii[i + 1]}, w, t);
+    addCentre<Level>(t, 0, i, problem, dR, d2R, sums);
+    addCentre<Level>(t, 1, i + 1, problem, dR, d2R, sums);
+  }
+  if (i < n) {
+    CentreTerms<double> t;
+    t.hess[kUpper] = 0.0;
+    centreTerms<Level>(oneMotion, moving + 3 * i, fixed + 3 * i, radii[i], weights != nullptr ? weights[i] : 1.0, t);
+    addCentre<Level>(t, 0, i, problem, dR, d2R, sums);
+  }
 }
 
 }  // namespace
@@ -314,79 +349,23 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
     }
   }
 
-  // The sums are kept here and written out at the end, so that no store into the caller's arrays
+  // The sums are kept apart and written out at the end, so that no store into the caller's arrays
   // can alias the centres the loop reads.
-  double value = 0.0, unmatched = 0.0;
-  double gsum[6] = {0, 0, 0, 0, 0, 0};
-  double hsum[36] = {};
-  const int n = problem->nPoints;
-  const double* const moving = problem->movingXyz;
-  const double* const fixed = problem->fixedXyz;
-  const double* const radii = problem->radii;
-  const double* const weights = problem->weights;
-  unsigned char* const flags = problem->flags;
-  const int objMode = problem->objMode;
-  // A curvature other than 0 needs the saturating objective or a weight that is not finite.
-  bool mayCurve = objMode >= kSaturatingMode;
-  if (weights != nullptr)
-    for (int i = 0; i < n && !mayCurve; ++i) mayCurve = !std::isfinite(weights[i]);
-  const Motion<Pair> pairMotion = motionOf<Pair>(move.m, R, dR, d2R, objMode, wantGrad, wantHess, mayCurve);
-  const Motion<double> oneMotion = motionOf<double>(move.m, R, dR, d2R, objMode, wantGrad, wantHess, mayCurve);
-  int upper[kUpper];
-  for (int k = 0, e = 0; k < 6; ++k)
-    for (int l = k; l < 6; ++l) upper[e++] = 6 * k + l;
-
-  // The gradient and Hessian sums with a lane for each entry: every entry still adds its centres
-  // one by one in order.
-  Pair gacc[3] = {};
-  Pair hacc[kUpperPadded / 2] = {};
-  Chunk ch;
-  for (int first = 0; first < n; first += kChunk) {
-    const int count = std::min(kChunk, n - first);
-    int c = 0;
-    for (; c + 1 < count; c += 2) {
-      const double* m = moving + 3 * (first + c);
-      const double* f = fixed + 3 * (first + c);
-      const Pair mp[3] = {{m[0], m[3]}, {m[1], m[4]}, {m[2], m[5]}};
-      const Pair fp[3] = {{f[0], f[3]}, {f[1], f[4]}, {f[2], f[5]}};
-      const Pair w = weights != nullptr ? Pair{weights[first + c], weights[first + c + 1]} : Pair{1.0, 1.0};
-      centreTerms(pairMotion, mp, fp, Pair{radii[first + c], radii[first + c + 1]}, w, ch, c);
-    }
-    if (c < count) {
-      centreTerms(oneMotion, moving + 3 * (first + c), fixed + 3 * (first + c), radii[first + c],
-                  weights != nullptr ? weights[first + c] : 1.0, ch, c);
-    }
-
-    // The sums, centre by centre in order.
-    for (c = 0; c < count; ++c) {
-      const int i = first + c;
-      const double D = ch.D[c];
-      const double u3 = kThree * ch.u[c];
-      unsigned char flag = kCentreMatched;
-      if (D > u3) {
-        unmatched += 1.0;
-        flag = D <= kFour * u3 ? kCentreNear : kCentreFar;
-      }
-      if (flags != nullptr) flags[i] = flag;
-      value += ch.value[c];
-      if (!wantGrad) continue;
-      if (!std::isfinite(D) || !std::isfinite(ch.dmSum[c])) {
-        // The plain terms into zeros: 0 + h is h but for the sign of a zero, which the sums absorb.
-        const Vec3 d{ch.d[0][c], ch.d[1][c], ch.d[2][c]};
-        const Term t{ch.value[c], ch.slope[c], ch.curvature[c]};
-        double g1[6] = {0, 0, 0, 0, 0, 0};
-        double h1[36] = {};
-        addPlainDerivatives(d, moving + 3 * i, dR, d2R, t, wantHess, g1, h1);
-        std::copy(g1, g1 + 6, ch.grad[c]);
-        for (int e = 0; e < kUpper; ++e) ch.hess[c][e] = h1[upper[e]];
-      }
-      for (int k = 0; k < 3; ++k) gacc[k] += load(&ch.grad[c][2 * k]);
-      if (!wantHess) continue;
-      for (int j = 0; j < kUpperPadded / 2; ++j) hacc[j] += load(&ch.hess[c][2 * j]);
-    }
+  Sums sums;
+  const Motion<Pair> pairMotion = motionOf<Pair>(move.m, R, dR, d2R, problem->objMode);
+  const Motion<double> oneMotion = motionOf<double>(move.m, R, dR, d2R, problem->objMode);
+  if (wantHess) {
+    addCentres<kRequestHessian>(*problem, pairMotion, oneMotion, dR, d2R, sums);
+  } else if (wantGrad) {
+    addCentres<kRequestGradient>(*problem, pairMotion, oneMotion, dR, d2R, sums);
+  } else {
+    addCentres<kRequestValue>(*problem, pairMotion, oneMotion, dR, d2R, sums);
   }
-  for (int k = 0; k < 6; ++k) gsum[k] = gacc[k / 2][k % 2];
-  for (int e = 0; e < kUpper; ++e) hsum[upper[e]] = hacc[e / 2][e % 2];
+  const double value = sums.value, unmatched = sums.unmatched;
+  double gsum[6], hsum[36];
+  for (int k = 0; k < 6; ++k) gsum[k] = sums.grad[k / 2][k % 2];
+  for (int k = 0, e = 0; k < 6; ++k)
+    for (int l = k; l < 6; ++l, ++e) hsum[6 * k + l] = sums.hess[e / 2][e % 2];
   result[0] = value;
   result[1] = unmatched;
   if (wantGrad) std::copy(gsum, gsum + 6, grad);
