@@ -109,6 +109,35 @@ bool anyLane(Mask c) { return c[0] != 0 || c[1] != 0; }
 double lane(double v, int) { return v; }
 double lane(Pair v, int j) { return v[j]; }
 
+// The rotation's angle derivatives by a, b, c and by (a,a) (a,b) (a,c) (b,b) (b,c) (c,c). The terms
+// below read dR_b, dR_c, d2R_bb and d2R_bc (zero until set); the plain terms of a centre that is not
+// finite complete the rest on first use.
+struct Derivatives {
+  AxisFactor X, Y, Z;
+  std::array<Mat3, 3> dR;
+  std::array<Mat3, 6> d2R;
+  bool whole = false;
+
+  Derivatives(const AxisFactor& x, const AxisFactor& y, const AxisFactor& z) : X(x), Y(y), Z(z) {
+    dR[1] = dR[2] = d2R[3] = d2R[4] = Mat3{};
+  }
+  Mat3 turn(int a, int b, int c) const { return mul(mul(X.m[a], Y.m[b]), Z.m[c]); }
+  void complete(bool wantHess) {
+    if (whole) return;
+    whole = true;
+    dR[0] = turn(1, 0, 0);
+    if (!wantHess) return;
+    for (int k = 0; k < 3; ++k) {
+      for (int l = k; l < 3; ++l) {
+        int order[3] = {0, 0, 0};
+        ++order[k];
+        ++order[l];
+        d2R[kPairIndex[k][l]] = turn(order[0], order[1], order[2]);
+      }
+    }
+  }
+};
+
 // What one evaluation shares between its centres, each entry in every lane.
 template <typename V>
 struct Motion {
@@ -119,8 +148,9 @@ struct Motion {
 };
 
 template <typename V>
-Motion<V> motionOf(const double* T, const Mat3& R, const std::array<Mat3, 3>& dR, const std::array<Mat3, 6>& d2R,
-                   int objMode) {
+Motion<V> motionOf(const double* T, const Mat3& R, const Derivatives& der, int objMode) {
+  const std::array<Mat3, 3>& dR = der.dR;
+  const std::array<Mat3, 6>& d2R = der.d2R;
   Motion<V> mo;
   mo.objMode = objMode;
   const V z{};
@@ -240,8 +270,7 @@ struct Sums {
 
 // Adds lane j of the terms (centre i) to the sums, in the plain loop's order of centres.
 template <int Level, typename V>
-void addCentre(const CentreTerms<V>& t, int j, int i, const SuperRProblem& problem, const std::array<Mat3, 3>& dR,
-               const std::array<Mat3, 6>& d2R, Sums& sums) {
+void addCentre(const CentreTerms<V>& t, int j, int i, const SuperRProblem& problem, Derivatives& der, Sums& sums) {
   constexpr bool wantGrad = Level >= kRequestGradient, wantHess = Level >= kRequestHessian;
   const double D = lane(t.D, j);
   const double u3 = kThree * lane(t.u, j);
@@ -259,7 +288,8 @@ void addCentre(const CentreTerms<V>& t, int j, int i, const SuperRProblem& probl
     const Term term{lane(t.value, j), lane(t.slope, j), lane(t.curvature, j)};
     double g[6] = {0, 0, 0, 0, 0, 0};
     double h[36] = {};
-    addPlainDerivatives(d, problem.movingXyz + 3 * i, dR, d2R, term, wantHess, g, h);
+    der.complete(wantHess);
+    addPlainDerivatives(d, problem.movingXyz + 3 * i, der.dR, der.d2R, term, wantHess, g, h);
     for (int k = 0; k < 3; ++k) sums.grad[k] += Pair{g[2 * k], g[2 * k + 1]};
     if (!wantHess) return;
     double upper[kUpperPadded] = {};
@@ -276,7 +306,7 @@ void addCentre(const CentreTerms<V>& t, int j, int i, const SuperRProblem& probl
 // Every centre's terms added to the sums in order, two centres at a time.
 template <int Level>
 void addCentres(const SuperRProblem& problem, const Motion<Pair>& pairMotion, const Motion<double>& oneMotion,
-                const std::array<Mat3, 3>& dR, const std::array<Mat3, 6>& d2R, Sums& sums) {
+                Derivatives& der, Sums& sums) {
   const int n = problem.nPoints;
   const double* const moving = problem.movingXyz;
   const double* const fixed = problem.fixedXyz;
@@ -292,14 +322,14 @@ void addCentres(const SuperRProblem& problem, const Motion<Pair>& pairMotion, co
     CentreTerms<Pair> t;
     t.hess[kUpper] = Pair{0.0, 0.0};
     centreTerms<Level>(pairMotion, mp, fp, Pair{radii[i], radii[i + 1]}, w, t);
-    addCentre<Level>(t, 0, i, problem, dR, d2R, sums);
-    addCentre<Level>(t, 1, i + 1, problem, dR, d2R, sums);
+    addCentre<Level>(t, 0, i, problem, der, sums);
+    addCentre<Level>(t, 1, i + 1, problem, der, sums);
   }
   if (i < n) {
     CentreTerms<double> t;
     t.hess[kUpper] = 0.0;
     centreTerms<Level>(oneMotion, moving + 3 * i, fixed + 3 * i, radii[i], weights != nullptr ? weights[i] : 1.0, t);
-    addCentre<Level>(t, 0, i, problem, dR, d2R, sums);
+    addCentre<Level>(t, 0, i, problem, der, sums);
   }
 }
 
@@ -331,35 +361,21 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
       move.m[4 * r + 3] = p[3 + r];
     }
   }
-  std::array<Mat3, 3> dR{};   // by a, b, c
-  std::array<Mat3, 6> d2R{};  // by (a,a) (a,b) (a,c) (b,b) (b,c) (c,c)
-  if (wantGrad) {
-    dR[0] = mul(mul(X.m[1], Y.m[0]), Z.m[0]);
-    dR[1] = mul(mul(X.m[0], Y.m[1]), Z.m[0]);
-    dR[2] = mul(mul(X.m[0], Y.m[0]), Z.m[1]);
-  }
-  if (wantHess) {
-    for (int k = 0; k < 3; ++k) {
-      for (int l = k; l < 3; ++l) {
-        int order[3] = {0, 0, 0};
-        ++order[k];
-        ++order[l];
-        d2R[kPairIndex[k][l]] = mul(mul(X.m[order[0]], Y.m[order[1]]), Z.m[order[2]]);
-      }
-    }
-  }
+  Derivatives der{X, Y, Z};
+  if (wantGrad) der.dR[1] = der.turn(0, 1, 0), der.dR[2] = der.turn(0, 0, 1);
+  if (wantHess) der.d2R[3] = der.turn(0, 2, 0), der.d2R[4] = der.turn(0, 1, 1);
 
   // The sums are kept apart and written out at the end, so that no store into the caller's arrays
   // can alias the centres the loop reads.
   Sums sums;
-  const Motion<Pair> pairMotion = motionOf<Pair>(move.m, R, dR, d2R, problem->objMode);
-  const Motion<double> oneMotion = motionOf<double>(move.m, R, dR, d2R, problem->objMode);
+  const Motion<Pair> pairMotion = motionOf<Pair>(move.m, R, der, problem->objMode);
+  const Motion<double> oneMotion = motionOf<double>(move.m, R, der, problem->objMode);
   if (wantHess) {
-    addCentres<kRequestHessian>(*problem, pairMotion, oneMotion, dR, d2R, sums);
+    addCentres<kRequestHessian>(*problem, pairMotion, oneMotion, der, sums);
   } else if (wantGrad) {
-    addCentres<kRequestGradient>(*problem, pairMotion, oneMotion, dR, d2R, sums);
+    addCentres<kRequestGradient>(*problem, pairMotion, oneMotion, der, sums);
   } else {
-    addCentres<kRequestValue>(*problem, pairMotion, oneMotion, dR, d2R, sums);
+    addCentres<kRequestValue>(*problem, pairMotion, oneMotion, der, sums);
   }
   const double value = sums.value, unmatched = sums.unmatched;
   double gsum[6], hsum[36];
