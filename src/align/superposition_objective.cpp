@@ -305,9 +305,10 @@ void addCentre(const CentreTerms<V>& t, int j, int i, const SuperRProblem& probl
 
 // Every centre's terms added to the sums in order, two centres at a time.
 template <int Level>
-void addCentres(const SuperRProblem& problem, const Motion<Pair>& pairMotion, const Motion<double>& oneMotion,
-                Derivatives& der, Sums& sums) {
+void addCentres(const SuperRProblem& problem, const double* T, const Mat3& R, Derivatives& der, Sums& sums) {
   const int n = problem.nPoints;
+  Motion<Pair> pairMotion;
+  if (n >= 2) pairMotion = motionOf<Pair>(T, R, der, problem.objMode);
   const double* const moving = problem.movingXyz;
   const double* const fixed = problem.fixedXyz;
   const double* const radii = problem.radii;
@@ -326,6 +327,7 @@ void addCentres(const SuperRProblem& problem, const Motion<Pair>& pairMotion, co
     addCentre<Level>(t, 1, i + 1, problem, der, sums);
   }
   if (i < n) {
+    const Motion<double> oneMotion = motionOf<double>(T, R, der, problem.objMode);
     CentreTerms<double> t;
     t.hess[kUpper] = 0.0;
     centreTerms<Level>(oneMotion, moving + 3 * i, fixed + 3 * i, radii[i], weights != nullptr ? weights[i] : 1.0, t);
@@ -368,14 +370,12 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
   // The sums are kept apart and written out at the end, so that no store into the caller's arrays
   // can alias the centres the loop reads.
   Sums sums;
-  const Motion<Pair> pairMotion = motionOf<Pair>(move.m, R, der, problem->objMode);
-  const Motion<double> oneMotion = motionOf<double>(move.m, R, der, problem->objMode);
   if (wantHess) {
-    addCentres<kRequestHessian>(*problem, pairMotion, oneMotion, der, sums);
+    addCentres<kRequestHessian>(*problem, move.m, R, der, sums);
   } else if (wantGrad) {
-    addCentres<kRequestGradient>(*problem, pairMotion, oneMotion, der, sums);
+    addCentres<kRequestGradient>(*problem, move.m, R, der, sums);
   } else {
-    addCentres<kRequestValue>(*problem, pairMotion, oneMotion, der, sums);
+    addCentres<kRequestValue>(*problem, move.m, R, der, sums);
   }
   const double value = sums.value, unmatched = sums.unmatched;
   double gsum[6], hsum[36];
