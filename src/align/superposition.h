@@ -1,5 +1,6 @@
-// The superposition minimiser behind doSuperR, with the rule for runs that stop moving made a
-// parameter so that the earlier rule can still be run beside the current one.
+// The superposition minimiser behind doSuperR, with the rule for runs that stop moving and the way it
+// evaluates the objective made parameters, so that the earlier rule and the term-by-term evaluation
+// can still be run beside the current ones.
 #pragma once
 
 #include "align/superposition_objective.h"
