@@ -108,7 +108,9 @@ class SmallestSet {
     Member low{}, high{};
     bool bounded[2] = {false, false};
 
-    bool holds(const Member& m) const { return (!bounded[0] || before(low, m)) && (!bounded[1] || before(m, high)); }
+    bool holds(const Member& m) const {
+      return (!bounded[0] || before(low, m)) && (!bounded[1] || before(m, high));
+    }
   };
 
   // Sorted candidates and the run about each; true with the set's atoms, ascending, in set.

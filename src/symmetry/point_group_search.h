@@ -82,9 +82,10 @@ bool codeIs(const Search& s, const char* code);
 // lives no longer than the call it is passed to.
 class DirectionVisitor {
  public:
+  // Implicit, so that a lambda is passed as it is.
   template <class F>
-  DirectionVisitor(const F& f)  // NOLINT: converts implicitly from any callable, as lambdas are passed
-      : object_(&f), call_([](const void* o, const Vec3& d) { return static_cast<bool>((*static_cast<const F*>(o))(d)); }) {}
+  DirectionVisitor(const F& f)
+      : object_(&f), call_([](const void* o, const Vec3& d) { return bool((*static_cast<const F*>(o))(d)); }) {}
   bool operator()(const Vec3& d) const { return call_(object_, d); }
 
  private:
