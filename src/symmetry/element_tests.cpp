@@ -61,21 +61,24 @@ int cachedTest(int n, const int* types, const double* xyz, PartnerCache& cache,
   const bool certifies = known.from == 0;
   const int consult = std::max(known.from, kCheckedBeforeCertificates);
   double slack = std::numeric_limits<double>::infinity();
-  for (int b = known.from; b < n; ++b) {
-    if (b == consult && cache.certified(map)) break;
+  // The answer does not depend on the order in which the atoms are checked, only the work.
+  const int* order = cache.checkOrder();
+  for (int k = known.from; k < n; ++k) {
+    if (k == consult && cache.certified(map)) break;
+    const int b = order != nullptr ? order[k] : k;
     const Vec x = image(xyz + 3 * b);
     const int partner = index.anyPartner(x.data(), types[b]);
     if (partner < 0) {
-      if (b >= kFailuresRecordedFrom) {
+      if (k >= kFailuresRecordedFrom) {
         // Failing here, the image has no partner under this tolerance or any below it.
         const double above = std::nextafter(index.tolerance(), std::numeric_limits<double>::infinity());
-        cache.rememberFailure(element, b, std::max(index.leastTolerance(x.data(), types[b]), above));
+        cache.rememberFailure(element, k, std::max(index.leastTolerance(x.data(), types[b]), above));
       }
       return kTestFalse;
     }
     if (certifies) {
       slack = std::min(slack, index.slack(x.data(), partner));
-      if (b == n - 1) cache.certify(map, slack);
+      if (k == n - 1) cache.certify(map, slack);
     }
   }
   cache.rememberPass(element);

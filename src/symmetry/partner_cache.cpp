@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <numeric>
+#include <vector>
 
 #include "symmetry/conventions.h"
 #include "symmetry/partner_search.h"
@@ -31,6 +33,18 @@ PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const dou
   try {
     auto m = std::make_unique<Memory>();
     m->index.emplace(n, types, xyz);
+    m->order.resize(static_cast<std::size_t>(n));
+    std::iota(m->order.begin(), m->order.end(), 0);
+    // Squared distances from the origin, NaN (last) for an atom with a non-finite coordinate.
+    std::vector<double> reach(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const double* x = xyz + 3 * i;
+      const double r = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
+      reach[static_cast<std::size_t>(i)] = std::isfinite(r) ? r : std::numeric_limits<double>::infinity();
+    }
+    std::stable_sort(m->order.begin(), m->order.end(), [&reach](int a, int b) {
+      return reach[static_cast<std::size_t>(a)] < reach[static_cast<std::size_t>(b)];
+    });
     if (memories_.size() == kMemories) memories_.erase(memories_.begin());
     memories_.push_back(std::move(m));
     return memories_.back().get();

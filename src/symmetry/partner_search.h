@@ -136,6 +136,10 @@ class PartnerCache {
     int from = 0;
   };
   Recalled recall(const Element& e) const;
+  // The order in which the tests on the atoms of the last indexFor check them, which the atoms
+  // named by recall and rememberFailure count in: nearest the origin first, since their windows are
+  // the narrowest and their images the likeliest to miss. nullptr for the atoms' own order.
+  const int* checkOrder() const { return current_ != nullptr ? current_->order.data() : nullptr; }
   void rememberPass(const Element& e);
   // The test failed at atom `atom`, whose image finds no partner under any tolerance below `bound`.
   void rememberFailure(const Element& e, int atom, double bound);
@@ -168,6 +172,7 @@ class PartnerCache {
     ElementTable<double> passes{kPassSlots};  // the least tolerance each element passed at
     ElementTable<Failure> failures{kFailureSlots};
     std::vector<Certificate> certificates;
+    std::vector<int> order;  // see checkOrder
   };
   Memory* memoryFor(int n, const int* types, const double* xyz);
 
