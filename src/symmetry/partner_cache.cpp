@@ -16,6 +16,8 @@ namespace {
 
 // Sets of atoms remembered: the centred molecule and the turned copies of one search.
 constexpr std::size_t kMemories = 6;
+// Distance from the origin within which an atom is checked last (see memoryFor).
+constexpr double kOwnPartnerWithin = 0.25;
 // Certificates one set keeps; beyond them new passes are simply not certified.
 constexpr std::size_t kCertificates = 256;
 
@@ -35,12 +37,17 @@ PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const dou
     m->index.emplace(n, types, xyz);
     m->order.resize(static_cast<std::size_t>(n));
     std::iota(m->order.begin(), m->order.end(), 0);
-    // Squared distances from the origin, NaN (last) for an atom with a non-finite coordinate.
+    // Squared distances from the origin. An image lies within twice the atom's distance of it and
+    // every window reaches tol / 2, so the atoms within a quarter of the origin (in the units of
+    // the coordinates) are their own partners under every element at the larger tolerances: they
+    // go last, with the atoms that have a non-finite coordinate.
     std::vector<double> reach(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
       const double* x = xyz + 3 * i;
       const double r = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
-      reach[static_cast<std::size_t>(i)] = std::isfinite(r) ? r : std::numeric_limits<double>::infinity();
+      reach[static_cast<std::size_t>(i)] = std::isfinite(r) && r > kOwnPartnerWithin * kOwnPartnerWithin
+                                               ? r
+                                               : std::numeric_limits<double>::infinity();
     }
     std::stable_sort(m->order.begin(), m->order.end(), [&reach](int a, int b) {
       return reach[static_cast<std::size_t>(a)] < reach[static_cast<std::size_t>(b)];
