@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <numeric>
 #include <vector>
 
 #include "symmetry/conventions.h"
@@ -16,10 +15,39 @@ namespace {
 
 // Sets of atoms remembered: the centred molecule and the turned copies of one search.
 constexpr std::size_t kMemories = 6;
-// Distance from the origin within which an atom is checked last (see memoryFor).
+// Distance from the origin within which an atom is checked last, and the shells the others are
+// sorted into (see checkingOrder).
 constexpr double kOwnPartnerWithin = 0.25;
+constexpr std::size_t kShells = 1024;
 // Certificates one set keeps; beyond them new passes are simply not certified.
 constexpr std::size_t kCertificates = 256;
+
+// The order of checkOrder: the atoms by their distance from the origin, sorted into equal shells
+// out to the farthest atom (stable within a shell). An image lies within twice the atom's distance
+// of it and every window reaches tol / 2, so the atoms within a quarter of the origin (in the units
+// of the coordinates) are their own partners under every element at the larger tolerances: they go
+// last, with the atoms that have a non-finite coordinate. May throw std::bad_alloc.
+std::vector<int> checkingOrder(int n, const double* xyz) {
+  const auto count = static_cast<std::size_t>(n);
+  std::vector<double> reach(count);
+  double farthest = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double* x = xyz + 3 * i;
+    const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    reach[i] = std::isfinite(r) && r > kOwnPartnerWithin ? r : -1.0;
+    farthest = std::max(farthest, reach[i]);
+  }
+  const double scale = farthest > 0.0 ? static_cast<double>(kShells) / farthest : 0.0;
+  const auto shell = [&](std::size_t i) {
+    return reach[i] < 0.0 ? kShells : std::min(kShells - 1, static_cast<std::size_t>(reach[i] * scale));
+  };
+  std::vector<int> start(kShells + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) ++start[shell(i) + 1];
+  for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<int> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[static_cast<std::size_t>(start[shell(i)]++)] = static_cast<int>(i);
+  return order;
+}
 
 }  // namespace
 
@@ -35,23 +63,7 @@ PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const dou
   try {
     auto m = std::make_unique<Memory>();
     m->index.emplace(n, types, xyz);
-    m->order.resize(static_cast<std::size_t>(n));
-    std::iota(m->order.begin(), m->order.end(), 0);
-    // Squared distances from the origin. An image lies within twice the atom's distance of it and
-    // every window reaches tol / 2, so the atoms within a quarter of the origin (in the units of
-    // the coordinates) are their own partners under every element at the larger tolerances: they
-    // go last, with the atoms that have a non-finite coordinate.
-    std::vector<double> reach(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      const double* x = xyz + 3 * i;
-      const double r = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
-      reach[static_cast<std::size_t>(i)] = std::isfinite(r) && r > kOwnPartnerWithin * kOwnPartnerWithin
-                                               ? r
-                                               : std::numeric_limits<double>::infinity();
-    }
-    std::stable_sort(m->order.begin(), m->order.end(), [&reach](int a, int b) {
-      return reach[static_cast<std::size_t>(a)] < reach[static_cast<std::size_t>(b)];
-    });
+    m->order = checkingOrder(n, xyz);
     if (memories_.size() == kMemories) memories_.erase(memories_.begin());
     memories_.push_back(std::move(m));
     return memories_.back().get();
