@@ -13,6 +13,14 @@ using corvin::bench::Cluster;
 
 int silent(const char*) { return 0; }
 
+const char* familyName(int kind) {
+  switch (kind) {
+    case 0: return "rock-salt cube";
+    case 1: return "ring stack";
+    default: return "random cloud";
+  }
+}
+
 Cluster clusterFor(int kind, int size) {
   switch (kind) {
     case 0: return corvin::bench::rockSaltCube(size);
@@ -36,6 +44,7 @@ void BM_Symtry(benchmark::State& state) {
   }
   state.counters["atoms"] = n;
   state.counters["nops"] = nops;
+  state.SetLabel(familyName(static_cast<int>(state.range(0))));
 }
 
 void BM_Symsearch(benchmark::State& state) {
@@ -54,9 +63,10 @@ void BM_Symsearch(benchmark::State& state) {
   state.counters["atoms"] = n;
   state.counters["nops"] = nops;
   state.counters["found"] = found;
+  state.SetLabel(familyName(static_cast<int>(state.range(0))));
 }
 
-// Kinds: 0 rock-salt cube (side), 1 ring stack (rings), 2 random cloud (atoms).
+// Families: 0 rock-salt cube (side), 1 ring stack (rings), 2 random cloud (atoms).
 void exactSizes(benchmark::internal::Benchmark* b) {
   for (int side : {5, 9, 11, 17}) b->Args({0, side});
   for (int rings : {4, 16, 166, 834}) b->Args({1, rings});
@@ -70,7 +80,7 @@ void ladderSizes(benchmark::internal::Benchmark* b) {
   for (int atoms : {30, 100, 500, 1000, 5000}) b->Args({2, atoms});
 }
 
-BENCHMARK(BM_Symtry)->Apply(exactSizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Symsearch)->Apply(ladderSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Symtry)->ArgNames({"family", "size"})->Apply(exactSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Symsearch)->ArgNames({"family", "size"})->Apply(ladderSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
