@@ -1,8 +1,8 @@
 #include "symmetry/element_tests.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <optional>
 

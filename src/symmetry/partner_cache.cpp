@@ -126,10 +126,11 @@ namespace {
 // The largest float not above v (v not NaN).
 float roundedDown(double v) {
   constexpr float kTop = std::numeric_limits<float>::max();
-  if (v >= static_cast<double>(kTop)) return v == std::numeric_limits<double>::infinity() ? std::numeric_limits<float>::infinity() : kTop;
-  if (v <= -static_cast<double>(kTop)) return -std::numeric_limits<float>::infinity();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  if (v >= static_cast<double>(kTop)) return v == std::numeric_limits<double>::infinity() ? kInfinity : kTop;
+  if (v <= -static_cast<double>(kTop)) return -kInfinity;
   float f = static_cast<float>(v);
-  if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  if (static_cast<double>(f) > v) f = std::nextafter(f, -kInfinity);
   return f;
 }
 

@@ -249,7 +249,8 @@ int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) co
 
 double PartnerIndex::leastTolerance(const double* p, int type) const {
   const auto tame = [](const double* v) {
-    return std::fabs(v[0]) <= kLargestBounded && std::fabs(v[1]) <= kLargestBounded && std::fabs(v[2]) <= kLargestBounded;
+    return std::fabs(v[0]) <= kLargestBounded && std::fabs(v[1]) <= kLargestBounded &&
+           std::fabs(v[2]) <= kLargestBounded;
   };
   if (!tame(p)) return 0.0;
   double least = std::numeric_limits<double>::infinity();

@@ -133,7 +133,9 @@ double PartnerTree::boxBound(const Node& node, const double* p) const {
 void PartnerTree::closest(int index, const double* p, double& best) const {
   const Node& node = nodes_[static_cast<std::size_t>(index)];
   if (node.left < 0) {
-    for (int k = node.begin; k < node.end; ++k) best = std::fmin(best, agreementBound(p, atoms_[static_cast<std::size_t>(k)].xyz));
+    for (int k = node.begin; k < node.end; ++k) {
+      best = std::fmin(best, agreementBound(p, atoms_[static_cast<std::size_t>(k)].xyz));
+    }
     return;
   }
   const Node& l = nodes_[static_cast<std::size_t>(node.left)];

@@ -321,7 +321,9 @@ TEST(PartnerSearch, FailuresKeptAcrossTolerancesAreThoseOfTheFullTests) {
       const double p[3] = {1.7 * (i % side - half), 1.7 * (i / side % side - half), 1.7 * (i / side / side - half)};
       // Moved by a tenth to a thousandth of the window of tolerance 1, at random over the atoms.
       const double scale = std::pow(10.0, std::uniform_real_distribution<double>(-3.0, -1.0)(rng));
-      for (double c : p) cube.push_back(c + scale * (std::fabs(c) + 0.5) * std::uniform_real_distribution<double>(-1, 1)(rng));
+      for (double c : p) {
+        cube.push_back(c + scale * (std::fabs(c) + 0.5) * std::uniform_real_distribution<double>(-1, 1)(rng));
+      }
       types.push_back((i % side + i / side % side + i / side / side) % 2 == 0 ? 11 : 17);
     }
     const int n = side * side * side;
@@ -371,8 +373,8 @@ TEST(PartnerSearch, FailuresKeptAcrossTolerancesAreThoseOfTheFullTests) {
             check(tstcn_(&order, d.data(), &n, types.data(), work.data(), &cache),
                   tstcn_(&order, d.data(), &n, types.data(), work.data()), "axis");
           }
-          check(tstsig_(d.data(), &n, types.data(), work.data(), &cache), tstsig_(d.data(), &n, types.data(), work.data()),
-                "mirror");
+          check(tstsig_(d.data(), &n, types.data(), work.data(), &cache),
+                tstsig_(d.data(), &n, types.data(), work.data()), "mirror");
           const int two = 2;
           check(tstsn_(&two, d.data(), &n, types.data(), work.data(), &cache),
                 tstsn_(&two, d.data(), &n, types.data(), work.data()), "S4");
