@@ -15,6 +15,9 @@ struct Cluster {
 Cluster rockSaltCube(int side);
 // Layers of hexagonal rings of carbon stacked along z, mirror-symmetric about z = 0 (D6h).
 Cluster ringStack(int rings);
+// Orbits of 48 atoms in general positions of Oh (every signed permutation of a pseudo-random point),
+// up to about `atoms` atoms, turned into a general orientation: no atom lies on an axis or a mirror.
+Cluster genericOctahedralCluster(int atoms);
 // Atoms at pseudo-random positions in a box (C1).
 Cluster randomCloud(int atoms);
 

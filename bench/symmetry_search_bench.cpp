@@ -17,6 +17,7 @@ const char* familyName(int kind) {
   switch (kind) {
     case 0: return "rock-salt cube";
     case 1: return "ring stack";
+    case 3: return "general orbits of Oh";
     default: return "random cloud";
   }
 }
@@ -25,6 +26,7 @@ Cluster clusterFor(int kind, int size) {
   switch (kind) {
     case 0: return corvin::bench::rockSaltCube(size);
     case 1: return corvin::bench::ringStack(size);
+    case 3: return corvin::bench::genericOctahedralCluster(size);
     default: return corvin::bench::randomCloud(size);
   }
 }
@@ -66,11 +68,13 @@ void BM_Symsearch(benchmark::State& state) {
   state.SetLabel(familyName(static_cast<int>(state.range(0))));
 }
 
-// Families: 0 rock-salt cube (side), 1 ring stack (rings), 2 random cloud (atoms).
+// Families: 0 rock-salt cube (side), 1 ring stack (rings), 2 random cloud (atoms), 3 general orbits of
+// Oh in a general orientation, no atom on an axis (atoms).
 void exactSizes(benchmark::internal::Benchmark* b) {
   for (int side : {5, 9, 11, 17}) b->Args({0, side});
   for (int rings : {4, 16, 166, 834}) b->Args({1, rings});
   for (int atoms : {30, 100, 1000, 5000}) b->Args({2, atoms});
+  b->Args({3, 2016});
 }
 
 // The ladder repeats the exact search up to 188 times with a growing tolerance.

@@ -13,9 +13,9 @@ class OperationList {
       : nop_(nop), natoms_(natoms), types_(types), xyz_(xyz), atmperm_(atmperm), symops_(symops),
         remembered_(memory != nullptr ? memory->setFor(*natoms, types, xyz) : nullptr) {}
 
-  // Registers m as chkatm_ does, reusing one partner index and working memory for the whole list.
+  // Registers m as chkatm_ does, reusing one partner index for the whole list.
   void add(const opmat::Mat3& m) const {
-    registerOperation(nop_, m.data(), natoms_, types_, xyz_, atmperm_, symops_, &partners_, remembered_, &scratch_);
+    registerOperation(nop_, m.data(), natoms_, types_, xyz_, atmperm_, symops_, &partners_, remembered_);
   }
 
   // Registers m and drops it again when it carries the atoms exactly like an earlier operation.
@@ -46,7 +46,6 @@ class OperationList {
   double* symops_;
   mutable PartnerCache partners_;
   PermutationMemory::Set* remembered_;
-  mutable LowestPartnerScratch scratch_;
 };
 
 }  // namespace corvin

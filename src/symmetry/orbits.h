@@ -15,6 +15,7 @@ int countDegreesOfFreedom(int natoms, int nops, const char* grp, int norder, int
                           int* iuniq, const int* atmperm, int* marks);
 
 // Older form of mmnumdof_: no error flag; fewer group codes; on an error it reports and sets ndof.
+// No export reaches this routine.
 void numdof_(const int* natoms, const int* nops, const char* grp, const int* norder, int* ndof,
              int* nuniq, int* iuniq, const int* atmperm, int* iwork, int grp_len);
 

@@ -60,6 +60,28 @@ void testAndSortAxes(Search& s) {
   s.a3 = tableAxis(s, 2);
 }
 
+namespace {
+
+// The new main axis c of order m after a hit of the cubic search. The third axis seeds the mirror
+// search that follows: it is made perpendicular to the new main axis, falling back to the second
+// axis when it lies along it.
+void takeMainAxis(Search& s, const Vec3& c, int m) {
+  Vec3 t = s.a3;
+  const double ct = dot(c, t);
+  for (int x = 0; x < 3; ++x) t[x] -= ct * c[x];
+  if (!normalise(t)) {
+    t = s.a2;
+    const double c2 = dot(c, t);
+    for (int x = 0; x < 3; ++x) t[x] -= c2 * c[x];
+    normalise(t);
+  }
+  s.a3 = t;
+  s.a1 = c;
+  s.orders[0] = m;
+}
+
+}  // namespace
+
 bool cubicSearch(Search& s, bool restricted) {
   const int m1 = s.orders[0];
   const double step = kQuarterPi / m1;
@@ -81,22 +103,17 @@ bool cubicSearch(Search& s, bool restricted) {
       if (!normalise(c)) continue;
       const int m = highestOrder(s, c, top, bottom);
       if (m == 0) continue;
-      // The third axis seeds the mirror search that follows: make it perpendicular to the new
-      // main axis, falling back to the second axis when it lies along it.
-      Vec3 t = s.a3;
-      const double ct = dot(c, t);
-      for (int x = 0; x < 3; ++x) t[x] -= ct * c[x];
-      if (!normalise(t)) {
-        t = s.a2;
-        const double c2 = dot(c, t);
-        for (int x = 0; x < 3; ++x) t[x] -= c2 * c[x];
-        normalise(t);
-      }
-      s.a3 = t;
-      s.a1 = c;
-      s.orders[0] = m;
+      takeMainAxis(s, c, m);
       return true;
     }
+  }
+  // The cones miss the two-fold axes of a tetrahedral subgroup when the second axis is a two-fold
+  // axis the subgroup lacks (an icosahedral molecule's, perpendicular to its three-fold axis); a
+  // two-fold axis through an atom or the midpoint of a pair of equivalent atoms is one.
+  Vec3 c;
+  if (restricted && twoFoldThroughAtomsOrPairs(s, midpointDirections(s, nullptr), c)) {
+    takeMainAxis(s, c, 2);
+    return true;
   }
   return false;
 }

@@ -1,5 +1,6 @@
 // Vector helpers and element tests of the point-group search, on the search's working
 // coordinates. They forward to the family's reference-style primitives.
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -29,6 +30,17 @@ bool normalise(Vec3& v) {
   int flag = 0;
   unitvec_(v.data(), &flag);
   return flag == 1;
+}
+
+bool normaliseAgainst(Vec3& v, double length) {
+  if (!(std::sqrt(dot(v, v)) > kRoundingNoise * length)) return false;
+  return normalise(v);
+}
+
+bool projectOut(Vec3& c, const Vec3& axis) {
+  const double along = dot(c, axis);
+  for (int x = 0; x < 3; ++x) c[x] -= along * axis[x];
+  return normaliseAgainst(c, 1.0);
 }
 
 Vec3 unitCross(const Vec3& a, const Vec3& b) {

@@ -1,6 +1,9 @@
 // The perpendicular search: two-fold (or, on a spherical top, four- and five-fold) axes at right
 // angles to the main axis, looked for along the projected atom directions and their half-step
-// turns, with the mirror planes through the main axis noted on the way.
+// turns, with the mirror planes through the main axis noted on the way; where the atoms find
+// nothing, along the midpoints of pairs of equivalent atoms.
+#include <vector>
+
 #include "symmetry/point_group_search.h"
 #include "symmetry/principal_axes.h"
 
@@ -30,15 +33,16 @@ void frameFromPrincipalAxes(Search& s) {
 }
 
 // No perpendicular axis: take the second axis in the last mirror plane found (or perpendicular
-// to the third axis), turned by a quarter of the main step when that gives a two-fold axis.
-void completeFrame(Search& s) {
+// to the third axis), turned by a quarter of the main step when that gives a two-fold axis (then
+// true).
+bool completeFrame(Search& s) {
   if (normalise(s.a3)) {
     s.a2 = unitCross(s.a1, s.a3);
     const Vec3 t = turned(s.a2, kHalfPi / s.orders[0], s.a1);
     if (isAxis(s, 2, t)) {
       s.a2 = t;
       s.a3 = unitCross(s.a1, s.a2);
-      return;
+      return true;
     }
   }
   // a2 holds unit(a1 x a3) from above or, when a3 was unusable, the last candidate direction.
@@ -47,52 +51,138 @@ void completeFrame(Search& s) {
   } else {
     frameFromPrincipalAxes(s);
   }
+  return false;
+}
+
+// Whether the frame the completion gives holds an element the later steps find: a two-fold axis
+// among its axes, or a mirror plane the naming tests (through the main axis and the second axis; of
+// an axial molecule also through the third, which the naming then makes the second; without a main
+// axis also perpendicular to it). A spherical top's mirror must hold the second axis: its
+// operations are built with the mirror there.
+bool completedFrameFinds(Search& s) {
+  if (completeFrame(s)) return true;
+  if (isAxis(s, 2, s.a2) || isAxis(s, 2, s.a3)) return true;
+  const bool noMainAxis = s.orders[0] == 1;
+  if (isMirror(s, unitCross(s.a1, s.a2))) return true;
+  if ((noMainAxis || s.shape != kShapeSpherical) && isMirror(s, unitCross(s.a1, s.a3))) return true;
+  return noMainAxis && isMirror(s, s.a1);
+}
+
+// The perpendicular search's running state: the best candidate so far and whether a mirror plane
+// through the main axis was seen.
+struct Candidates {
+  int m1;
+  double halfStep;
+  int q = 0;
+  Vec3 best{};
+  bool mirror = false;
+};
+
+// Tries the candidate direction in a2 (normalised, perpendicular to the main axis) and, for main
+// orders above 2, its half-step turn. a2 keeps the last direction tried.
+void tryCandidate(Search& s, Candidates& k) {
+  Vec3& c = s.a2;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1) {
+      if (k.m1 <= 2) break;
+      c = turned(c, k.halfStep, s.a1);
+      if (!normalise(c)) break;
+    }
+    const int cand = candidateOrder(s, c, k.m1);
+    if (cand > k.q || (cand == k.q && attempt == 0)) {
+      k.best = c;
+      k.q = cand;
+    }
+    if (cand < 2) {
+      const Vec3 normal = unitCross(s.a1, c);
+      if (!isMirror(s, normal)) break;
+      s.a3 = normal;
+      k.mirror = true;
+    }
+  }
+}
+
+// A spherical top none of whose atom directions is an axis of order 3 or more, and whose first
+// principal axis is no axis: its main axis is the two-fold (or higher even-order) axis of highest
+// order through an atom or the midpoint of a pair, the first one found among equals; the cubic
+// search climbs from it to the three-, four- or five-fold axes as it does from any lower main axis.
+// Only without a two-fold axis, a midpoint direction that is an axis of order 3 or more. False
+// when none is found.
+bool sphericalMainAxisFromPairs(Search& s) {
+  const std::vector<Vec3> midpoints = midpointDirections(s, nullptr);
+  int best = 0;
+  const auto consider = [&](const Vec3& d) {
+    if (!isAxis(s, 2, d)) return;
+    const int m = highestOrder(s, d, kMaxOrder, 2);
+    if (m > best) {
+      best = m;
+      s.a1 = d;
+    }
+  };
+  for (int i = 0; i < s.natoms; ++i) {
+    Vec3 v = atomPosition(s, i);
+    if (normalise(v)) consider(v);
+  }
+  for (const Vec3& d : midpoints) consider(d);
+  if (best > 0) {
+    s.orders[0] = best;
+    return true;
+  }
+  for (const Vec3& d : midpoints) {
+    const int m = highestOrder(s, d, kMaxOrder, 3);
+    if (m > 0) {
+      s.a1 = d;
+      s.orders[0] = m;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
 void perpendicularSearch(Search& s) {
   for (;;) {
-    const int m1 = s.orders[0];
-    const double halfStep = m1 > 1 ? kPi / m1 : 0.0;
-    int q = 0;
-    Vec3 best{};
+    Candidates k{s.orders[0], s.orders[0] > 1 ? kPi / s.orders[0] : 0.0};
     for (int i = 0; i < s.natoms; ++i) {
       // The candidate direction lives in a2, which keeps the last one when the loop ends.
       Vec3& c = s.a2;
       c = atomPosition(s, i);
       if (!normalise(c)) continue;
-      const double along = dot(c, s.a1);
-      for (int x = 0; x < 3; ++x) c[x] -= along * s.a1[x];
-      if (!normalise(c)) continue;
-      for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt == 1) {
-          if (m1 <= 2) break;
-          c = turned(c, halfStep, s.a1);
-          if (!normalise(c)) break;
+      if (!projectOut(c, s.a1)) continue;
+      tryCandidate(s, k);
+    }
+    bool completed = false;
+    if (k.q == 0 && !k.mirror) {
+      // No atom direction found an element. Where the frame completed from the axes finds none
+      // either, an axis or a mirror through no atom passes through the midpoints of pairs of atoms
+      // it exchanges; where the pairs find nothing too, the frame is completed as before.
+      const Vec3 a2 = s.a2, a3 = s.a3;
+      completed = completedFrameFinds(s);
+      if (!completed) {
+        s.a2 = a2;
+        s.a3 = a3;
+        if (k.m1 == 1 && s.shape == kShapeSpherical && sphericalMainAxisFromPairs(s)) continue;
+        for (const Vec3& d : midpointDirections(s, &s.a1)) {
+          s.a2 = d;
+          tryCandidate(s, k);
         }
-        const int cand = candidateOrder(s, c, m1);
-        if (cand > q || (cand == q && attempt == 0)) {
-          best = c;
-          q = cand;
-        }
-        if (cand < 2) {
-          const Vec3 normal = unitCross(s.a1, c);
-          if (!isMirror(s, normal)) break;
-          s.a3 = normal;
+        if (k.q == 0 && !k.mirror) {
+          s.a2 = a2;
+          s.a3 = a3;
         }
       }
     }
-    if (q > 0) {
-      s.a2 = best;
+    if (k.q > 0) {
+      s.a2 = k.best;
       s.a3 = unitCross(s.a1, s.a2);
-      if (q > m1) {
+      if (k.q > k.m1) {
         // A perpendicular axis of higher order becomes the main axis; search again about it.
-        s.a1 = best;
-        s.orders[0] = q;
+        s.a1 = k.best;
+        s.orders[0] = k.q;
         continue;
       }
-    } else {
+    } else if (!completed) {
       completeFrame(s);
     }
     break;

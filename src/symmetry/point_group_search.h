@@ -6,6 +6,7 @@
 #include "symmetry/partner_search.h"
 
 #include <array>
+#include <vector>
 
 namespace corvin::groupsearch {
 
@@ -18,6 +19,13 @@ inline constexpr double kQuarterPi = 0.7853981633974475;
 inline constexpr double kTwoPi = 6.28318530717958;
 // Highest rotation order any axis test tries.
 inline constexpr int kMaxOrder = 20;
+// A direction shorter than this, relative to the length it was computed from, is rounding noise.
+// Coordinates turned and centred carry errors of a few 1e-16 of their size, and the axes they are
+// projected against (principal axes from the Jacobi rotations, atom directions, sums of positions)
+// up to a few 1e-11: an atom on an axis leaves a projection of that size, which would still
+// normalise, into a direction set by rounding alone. An atom truly 1e-9 of its distance off an axis
+// lies on it within any agreement window a search uses, so no direction that tells anything is lost.
+inline constexpr double kRoundingNoise = 1e-9;
 
 struct Search {
   int natoms = 0;
@@ -48,6 +56,11 @@ Vec3 atomPosition(const Search& s, int i);  // i from 0
 double dot(const Vec3& a, const Vec3& b);
 // Normalises v in place; false (v unchanged) when it is too short or not a number.
 bool normalise(Vec3& v);
+// The same, and false too when v is rounding noise against length (kRoundingNoise).
+bool normaliseAgainst(Vec3& v, double length);
+// c (a unit vector) := its part perpendicular to the unit axis, normalised; false when that part is
+// rounding noise or does not normalise (c is then the unnormalised part).
+bool projectOut(Vec3& c, const Vec3& axis);
 Vec3 unitCross(const Vec3& a, const Vec3& b);
 // v turned by angle (radians) about the unit axis u, column-vector sense.
 Vec3 turned(const Vec3& v, double angle, const Vec3& u);
@@ -64,6 +77,15 @@ bool isImproperAxis(const Search& s, int order, const Vec3& axis);
 int highestOrder(const Search& s, const Vec3& axis, int high, int low);
 void setCode(Search& s, const char* code);
 bool codeIs(const Search& s, const char* code);
+
+// Directions of the midpoints of pairs of atoms of one type at one distance from the centre, from
+// the smallest such set (atoms at the centre, or on the axis when one is given, left out), each
+// normalised and, with an axis, projected perpendicular to it and normalised again; in the order
+// of the pairs (point_group_midpoints.cpp). Empty without memory.
+std::vector<Vec3> midpointDirections(const Search& s, const Vec3* axis);
+// The first atom direction, else the first of the midpoint directions given, that is a two-fold
+// axis (point_group_midpoints.cpp).
+bool twoFoldThroughAtomsOrPairs(const Search& s, const std::vector<Vec3>& midpoints, Vec3& axis);
 
 // --- steps of the search ---
 // Main axis of a spherical top from the atom directions, else the order of the first principal

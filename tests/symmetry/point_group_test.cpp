@@ -1,7 +1,7 @@
 // The point-group search symaxs_: group codes and orders of molecules whose symmetry is known
 // from chemistry, the standard orientation checked against textbook symmetry elements built by
-// the test, the frame bookkeeping (work = R (xyz - centroid), R a rotation), the documented
-// orientation-dependent cases, the tolerance hand-back and degenerate input.
+// the test, the frame bookkeeping (work = R (xyz - centroid), R a rotation), molecules with no atom
+// on their elements in both frames, the tolerance hand-back and degenerate input.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -393,7 +393,8 @@ TEST(PointGroupTolerance, ANearlySymmetricMoleculeHandsBackTheDoubledTolerance) 
 }
 
 // ---------------------------------------------------------------------------------------------
-// Cases whose result depends on the input frame.
+// Molecules with no atom on the elements that the atom directions would find: the midpoints of
+// pairs of equivalent atoms find them, so the result does not depend on the input frame.
 
 // 24 equivalent atoms in general positions of Th (every cyclic permutation of (a, b, c) with every
 // choice of signs) around a centre atom: no atom lies on an axis of order 3 or more, and the
@@ -412,43 +413,31 @@ gk::Molecule d3dSet() {
   return gk::orbitMolecule(ops, {{6, {1.3, 0.4, 0.9}}});
 }
 
-TEST(PointGroupFrameDependence, ThClusterIsFoundOnlyWithItsTwoFoldAxesAlongTheInputAxes) {
+TEST(PointGroupFrames, ThClusterIsFoundWhereverItsTwoFoldAxesLie) {
   const gk::Molecule m = thCluster();
   ASSERT_EQ(m.size(), 25);
-  {
-    const Found f = runSearch(m.types, m.xyz);
+  for (const bool general : {false, true}) {
+    SCOPED_TRACE(general ? "general orientation" : "two-fold axes along x, y, z");
+    const std::vector<double> xyz = general ? generalOrientation(m.xyz) : m.xyz;
+    const Found f = runSearch(m.types, xyz);
     EXPECT_EQ(f.code, "TH ");
     EXPECT_EQ(f.n, 2) << "the restricted pass puts a two-fold axis along z";
-    expectRotatedCopy(f, m.xyz);
+    expectRotatedCopy(f, xyz);
     EXPECT_TRUE(test::hasStandardElements("TH ", 2, f.work, m.types, 1e-6));
-  }
-  {
-    const std::vector<double> turned = generalOrientation(m.xyz);
-    const Found f = runSearch(m.types, turned);
-    EXPECT_EQ(f.code, "CI ");
-    EXPECT_EQ(f.n, 1);
-    expectRotatedCopy(f, turned);
-    EXPECT_TRUE(test::mapsOntoItself(gk::inversion(), f.work, m.types, 1e-6));
   }
 }
 
-TEST(PointGroupFrameDependence, D3dSetOffItsElementsIsFoundOnlyWithTwoFoldAxesOnPrincipalAxes) {
+TEST(PointGroupFrames, D3dSetOffItsElementsIsFoundWhereverItsTwoFoldAxesLie) {
   const gk::Molecule m = d3dSet();
   ASSERT_EQ(m.size(), 12);
-  {
-    const Found f = runSearch(m.types, m.xyz);
+  for (const bool general : {false, true}) {
+    SCOPED_TRACE(general ? "general orientation" : "two-fold axes on principal axes");
+    const std::vector<double> xyz = general ? generalOrientation(m.xyz) : m.xyz;
+    const Found f = runSearch(m.types, xyz);
     EXPECT_EQ(f.code, "DND");
     EXPECT_EQ(f.n, 3);
-    expectRotatedCopy(f, m.xyz);
+    expectRotatedCopy(f, xyz);
     EXPECT_TRUE(test::hasStandardElements("DND", 3, f.work, m.types, 1e-6));
-  }
-  {
-    const std::vector<double> turned = generalOrientation(m.xyz);
-    const Found f = runSearch(m.types, turned);
-    EXPECT_EQ(f.code, "S2N") << "only the S6 axis is seen";
-    EXPECT_EQ(f.n, 3);
-    expectRotatedCopy(f, turned);
-    EXPECT_TRUE(test::hasStandardElements("S2N", 3, f.work, m.types, 1e-6));
   }
 }
 

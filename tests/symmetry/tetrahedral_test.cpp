@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvin/symmetry.h"
@@ -16,10 +17,12 @@ constexpr double kBond = 1.09;
 constexpr double kTol = 1e-6;
 
 // Methane with one C-H bond along +z and the second in the xz plane at negative x; the signs
-// flip x and z of every atom.
-Molecule methane(double sx = 1, double sz = 1) {
+// flip x and z of every atom, and inPlaneFirst lists the in-plane hydrogen before the one on z.
+Molecule methane(double sx = 1, double sz = 1, bool inPlaneFirst = false) {
   Molecule m = molecule({6}, {0, 0, 0});
-  for (const Vec3& b : methaneBonds()) {
+  std::vector<Vec3> bonds = methaneBonds();
+  if (inPlaneFirst) std::swap(bonds[0], bonds[1]);
+  for (const Vec3& b : bonds) {
     m.types.push_back(1);
     m.xyz.insert(m.xyz.end(), {sx * kBond * b[0], kBond * b[1], sz * kBond * b[2]});
   }
@@ -65,18 +68,24 @@ TEST(Tetrahedral, NormalisesSignsThenGivesTheTwentyFourOperationsOfTd) {
   struct Case {
     std::string what;
     double sx, sz;
+    bool inPlaneFirst;
   };
+  // Listed first, the in-plane hydrogen of the last case is above the xy plane when the flip for the
+  // hydrogen on -z comes: the flips by atoms leave it at +x, in the mirror image of the frame the
+  // operations are built in, which a second flip of x mends.
   const std::vector<Case> cases = {
-      {"standard", 1, 1},
-      {"bond along -z", 1, -1},
-      {"in-plane bond at +x below", -1, 1},
-      {"both", -1, -1},
+      {"standard", 1, 1, false},
+      {"bond along -z", 1, -1, false},
+      {"in-plane bond at +x below", -1, 1, false},
+      {"both", -1, -1, false},
+      {"bond along -z, in-plane hydrogen listed first", 1, -1, true},
+      {"both, in-plane hydrogen listed first", -1, -1, true},
   };
   const std::vector<Mat3> td = gk::closure(tetrahedralGenerators());
   ASSERT_EQ(td.size(), 24u);
-  const Molecule standard = methane();
   for (const Case& c : cases) {
-    Tetra t(methane(c.sx, c.sz));
+    const Molecule standard = methane(1, 1, c.inPlaneFirst);
+    Tetra t(methane(c.sx, c.sz, c.inPlaneFirst));
     t.run();
     for (std::size_t i = 0; i < standard.xyz.size(); ++i)
       ASSERT_NEAR(t.molecule.xyz[i], standard.xyz[i], 1e-12) << c.what;
