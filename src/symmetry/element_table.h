@@ -19,8 +19,19 @@ struct ElementKey {
   }
 };
 
-// Directions differ in their low bits, so every word is mixed in full.
-std::size_t hashOf(const ElementKey& e);
+// Directions differ in their low bits, so every word is mixed in full (a splitmix64 finaliser).
+inline std::size_t hashOf(const ElementKey& e) {
+  const auto mix = [](std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+  };
+  std::uint64_t h = mix(static_cast<std::uint64_t>(e.kind) * 64 + static_cast<std::uint64_t>(e.order));
+  for (std::uint64_t d : e.direction) h = mix(h ^ d);
+  return static_cast<std::size_t>(h);
+}
 
 template <class Value>
 class ElementTable {

@@ -15,8 +15,8 @@ namespace {
 
 // Sets of atoms remembered: the centred molecule and the turned copies of one search.
 constexpr std::size_t kMemories = 6;
-// Distance from the origin within which an atom is checked last, and the shells the others are
-// sorted into (see checkingOrder).
+// Distance from the origin within which an atom is checked last, and the most shells the others
+// are sorted into, one per atom for fewer atoms (see checkingOrder).
 constexpr double kOwnPartnerWithin = 0.25;
 constexpr std::size_t kShells = 1024;
 // Certificates one set keeps; beyond them new passes are simply not certified.
@@ -37,11 +37,12 @@ std::vector<int> checkingOrder(int n, const double* xyz) {
     reach[i] = std::isfinite(r) && r > kOwnPartnerWithin ? r : -1.0;
     farthest = std::max(farthest, reach[i]);
   }
-  const double scale = farthest > 0.0 ? static_cast<double>(kShells) / farthest : 0.0;
+  const std::size_t shells = std::max<std::size_t>(1, std::min(kShells, count));
+  const double scale = farthest > 0.0 ? static_cast<double>(shells) / farthest : 0.0;
   const auto shell = [&](std::size_t i) {
-    return reach[i] < 0.0 ? kShells : std::min(kShells - 1, static_cast<std::size_t>(reach[i] * scale));
+    return reach[i] < 0.0 ? shells : std::min(shells - 1, static_cast<std::size_t>(reach[i] * scale));
   };
-  std::vector<int> start(kShells + 2, 0);
+  std::vector<int> start(shells + 2, 0);
   for (std::size_t i = 0; i < count; ++i) ++start[shell(i) + 1];
   for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
   std::vector<int> order(count);
