@@ -140,6 +140,7 @@ SearchOutcome searchOperations(const int* natoms, const int* types, const double
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
                                PartnerCache* cache, PermutationMemory* permutations) {
+  const IndexMemoryScope search;
   SearchOutcome outcome;
   double tolc = *tol;
   const int flag = *use1 != 0 ? kLogicalTrue : kLogicalFalse;
@@ -283,6 +284,7 @@ CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, ch
       ndofA == nullptr || rms == nullptr || dev == nullptr) {
     return 0;
   }
+  if (natoms > kMaxCountedAtoms) return 0;  // 3 natoms - 6 would not fit
   std::memcpy(grp, "C1 ", 4);
   grpA[3] = '\0';
   *nops = 1;
@@ -290,6 +292,7 @@ CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, ch
   *ndof = (natoms == 1 || natoms == 2 || natoms < 1) ? 0 : 3 * natoms - 6;
   if (natoms <= 1) return 0;
 
+  const IndexMemoryScope search;  // one for the whole ladder
   Scratch s;
   try {
     const auto n = static_cast<std::size_t>(natoms);

@@ -63,6 +63,7 @@ int subtractedFreedoms(const char* grp) {
 // surviving columns (bit 1), so the work is proportional to natoms times nops.
 int countFreedoms(int natoms, int nops, const char* grp, int norder, int* ndof, int* nuniq,
                   int* iuniq, const int* atmperm, int* iwork, bool older) {
+  if (natoms > kMaxCountedAtoms) return kNumDofBadTable;
   *nuniq = 0;
   if (sameGroup(grp, group::CIV) || nops == 1) {
     for (int i = 0; i < natoms; ++i) iuniq[i] = i + 1;

@@ -61,14 +61,17 @@ PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const dou
       return memories_.back().get();
     }
   }
+  if (IndexMemoryScope::refused()) return nullptr;
   try {
     auto m = std::make_unique<Memory>();
     m->index.emplace(n, types, xyz);
+    if (!m->index->builtFor(n, types, xyz, false)) return nullptr;  // it keeps no copy to be recognised by
     m->order = checkingOrder(n, xyz);
     if (memories_.size() == kMemories) memories_.erase(memories_.begin());
     memories_.push_back(std::move(m));
     return memories_.back().get();
   } catch (const std::bad_alloc&) {
+    IndexMemoryScope::refuse();
     return nullptr;  // nothing remembered for these atoms
   }
 }
@@ -113,12 +116,12 @@ PartnerCache::Recalled PartnerCache::recall(const Element& e) const {
 }
 
 void PartnerCache::rememberPass(const Element& e) {
-  if (current_ == nullptr || !index_) return;
+  if (current_ == nullptr || !index_ || IndexMemoryScope::refused()) return;
   const double tol = index_->tolerance();
   try {
     if (double* from = current_->passes.insert(e, tol)) *from = std::min(*from, tol);
   } catch (const std::bad_alloc&) {
-    // Without memory the test is simply run again next time.
+    IndexMemoryScope::refuse();  // the test is simply run again next time
   }
 }
 
@@ -138,12 +141,12 @@ float roundedDown(double v) {
 }  // namespace
 
 void PartnerCache::rememberFailure(const Element& e, int atom, double bound) {
-  if (current_ == nullptr || !index_ || std::isnan(bound)) return;
+  if (current_ == nullptr || !index_ || std::isnan(bound) || IndexMemoryScope::refused()) return;
   const Failure failure{atom, roundedDown(bound)};
   try {
     if (Failure* kept = current_->failures.insert(e, failure)) *kept = failure;
   } catch (const std::bad_alloc&) {
-    // Without memory the test is simply run in full next time.
+    IndexMemoryScope::refuse();  // the test is simply run in full next time
   }
 }
 
