@@ -81,7 +81,7 @@ void exactSizes(benchmark::internal::Benchmark* b) {
 void ladderSizes(benchmark::internal::Benchmark* b) {
   for (int side : {3, 5, 7, 9, 17}) b->Args({0, side});
   for (int rings : {4, 16, 84, 834}) b->Args({1, rings});
-  for (int atoms : {30, 100, 500, 5000}) b->Args({2, atoms});
+  for (int atoms : {30, 100, 500, 1000, 5000}) b->Args({2, atoms});
 }
 
 BENCHMARK(BM_Symtry)->ArgNames({"family", "size"})->Apply(exactSizes)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -24,6 +25,9 @@ using Vec = std::array<double, 3>;
 constexpr int kScannedBeforeIndex = 8;
 // Atoms checked before the certificates of a cache are consulted, for the same reason.
 constexpr int kCheckedBeforeCertificates = 8;
+// A failure is remembered only when the test got this far: one on the first atoms costs about as
+// little to find again, and symmetric molecules, whose wrong elements fail there, keep no table.
+constexpr int kFailuresRecordedFrom = 8;
 
 // Kinds of element, for the answers a cache remembers.
 constexpr int kAxis = 1, kInversion = 2, kImproper = 3, kMirror = 4;
@@ -42,28 +46,43 @@ int imagesHavePartners(int n, const int* types, const double* xyz, const Partner
   return kTestTrue;
 }
 
-// The test on the atoms of a cache, which remembers its answer and, when it passes, its least
-// slack; a test whose map lies within a certificate's reach passes without the remaining atoms.
+// The test on the atoms of a cache, which remembers its answer. A pass leaves its least slack as a
+// certificate, and a test whose map lies within a certificate's reach passes without the remaining
+// atoms; a failure past the first atoms leaves the atom it failed at and the least tolerance at
+// which that atom's image finds a partner, so the test later answers at once below it and resumes
+// from that atom above it.
 template <class Image>
 int cachedTest(int n, const int* types, const double* xyz, PartnerCache& cache,
                const PartnerCache::Element& element, const Map& map, Image image) {
   const PartnerIndex& index = cache.indexFor(n, types, xyz);
-  if (const auto known = cache.recall(element)) return *known;
+  const PartnerCache::Recalled known = cache.recall(element);
+  if (known.answer) return *known.answer;
+  // Only a test run from the first atom has seen every slack.
+  const bool certifies = known.from == 0;
+  const int consult = std::max(known.from, kCheckedBeforeCertificates);
   double slack = std::numeric_limits<double>::infinity();
-  int answer = kTestTrue;
-  for (int b = 0; b < n; ++b) {
-    if (b == kCheckedBeforeCertificates && cache.certified(map)) break;
+  // The answer does not depend on the order in which the atoms are checked, only the work.
+  const int* order = cache.checkOrder();
+  for (int k = known.from; k < n; ++k) {
+    if (k == consult && cache.certified(map)) break;
+    const int b = order != nullptr ? order[k] : k;
     const Vec x = image(xyz + 3 * b);
     const int partner = index.anyPartner(x.data(), types[b]);
     if (partner < 0) {
-      answer = kTestFalse;
-      break;
+      if (k >= kFailuresRecordedFrom) {
+        // Failing here, the image has no partner under this tolerance or any below it.
+        const double above = std::nextafter(index.tolerance(), std::numeric_limits<double>::infinity());
+        cache.rememberFailure(element, k, std::max(index.leastTolerance(x.data(), types[b]), above));
+      }
+      return kTestFalse;
     }
-    slack = std::min(slack, index.slack(x.data(), partner));
-    if (b == n - 1) cache.certify(map, slack);
+    if (certifies) {
+      slack = std::min(slack, index.slack(x.data(), partner));
+      if (k == n - 1) cache.certify(map, slack);
+    }
   }
-  cache.remember(element, answer);
-  return answer;
+  cache.rememberPass(element);
+  return kTestTrue;
 }
 
 template <class Image>

@@ -1,10 +1,11 @@
-// The partner cache: the last partner index, and for the last few sets of atoms the element tests
-// that passed on them and their certificates.
+// The partner cache: the last partner index, and for the last few sets of atoms what the element
+// tests on them found.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "symmetry/conventions.h"
 #include "symmetry/partner_search.h"
@@ -14,9 +15,40 @@ namespace {
 
 // Sets of atoms remembered: the centred molecule and the turned copies of one search.
 constexpr std::size_t kMemories = 6;
-// Bounds on what one set remembers; beyond them new tests are simply run in full.
-constexpr std::size_t kPasses = std::size_t{1} << 14;
+// Distance from the origin within which an atom is checked last, and the most shells the others
+// are sorted into, one per atom for fewer atoms (see checkingOrder).
+constexpr double kOwnPartnerWithin = 0.25;
+constexpr std::size_t kShells = 1024;
+// Certificates one set keeps; beyond them new passes are simply not certified.
 constexpr std::size_t kCertificates = 256;
+
+// The order of checkOrder: the atoms by their distance from the origin, sorted into equal shells
+// out to the farthest atom (stable within a shell). An image lies within twice the atom's distance
+// of it and every window reaches tol / 2, so the atoms within a quarter of the origin (in the units
+// of the coordinates) are their own partners under every element at the larger tolerances: they go
+// last, with the atoms that have a non-finite coordinate. May throw std::bad_alloc.
+std::vector<int> checkingOrder(int n, const double* xyz) {
+  const auto count = static_cast<std::size_t>(n);
+  std::vector<double> reach(count);
+  double farthest = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double* x = xyz + 3 * i;
+    const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    reach[i] = std::isfinite(r) && r > kOwnPartnerWithin ? r : -1.0;
+    farthest = std::max(farthest, reach[i]);
+  }
+  const std::size_t shells = std::max<std::size_t>(1, std::min(kShells, count));
+  const double scale = farthest > 0.0 ? static_cast<double>(shells) / farthest : 0.0;
+  const auto shell = [&](std::size_t i) {
+    return reach[i] < 0.0 ? shells : std::min(shells - 1, static_cast<std::size_t>(reach[i] * scale));
+  };
+  std::vector<int> start(shells + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) ++start[shell(i) + 1];
+  for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<int> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[static_cast<std::size_t>(start[shell(i)]++)] = static_cast<int>(i);
+  return order;
+}
 
 }  // namespace
 
@@ -34,6 +66,7 @@ PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const dou
     auto m = std::make_unique<Memory>();
     m->index.emplace(n, types, xyz);
     if (!m->index->builtFor(n, types, xyz, false)) return nullptr;  // it keeps no copy to be recognised by
+    m->order = checkingOrder(n, xyz);
     if (memories_.size() == kMemories) memories_.erase(memories_.begin());
     memories_.push_back(std::move(m));
     return memories_.back().get();
@@ -71,68 +104,49 @@ PartnerCache::Element PartnerCache::element(int kind, int order, const double* d
   return e;
 }
 
-// Directions differ in their low bits, so every word is mixed in full (a splitmix64 finaliser).
-std::size_t PartnerCache::ElementHash::operator()(const Element& e) const {
-  const auto mix = [](std::uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ULL;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
-  };
-  std::uint64_t h = mix(static_cast<std::uint64_t>(e.kind) * 64 + static_cast<std::uint64_t>(e.order));
-  for (std::uint64_t d : e.direction) h = mix(h ^ d);
-  return static_cast<std::size_t>(h);
+PartnerCache::Recalled PartnerCache::recall(const Element& e) const {
+  if (current_ == nullptr || !index_) return {};
+  const double tol = index_->tolerance();
+  const double* passedFrom = current_->passes.find(e);
+  if (passedFrom != nullptr && tol >= *passedFrom) return {kTestTrue, 0};
+  const Failure* failed = current_->failures.find(e);
+  if (failed == nullptr) return {};
+  if (tol < static_cast<double>(failed->bound)) return {kTestFalse, 0};
+  return {std::nullopt, failed->atom};
 }
 
-double PartnerCache::Passes::passedFrom(const Element& e) const {
-  if (slots_.empty()) return std::numeric_limits<double>::infinity();
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = ElementHash{}(e) & mask;; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (!s.used) return std::numeric_limits<double>::infinity();
-    if (s.key == e) return s.tol;
-  }
-}
-
-void PartnerCache::Passes::record(const Element& e, double tol) {
-  if (2 * (used_ + 1) > slots_.size()) {
-    if (used_ >= kPasses) return;
-    std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()), Slot{Element{0, 0, {0, 0, 0}}, 0.0, false});
-    old.swap(slots_);
-    used_ = 0;
-    for (const Slot& s : old) {
-      if (s.used) record(s.key, s.tol);
-    }
-  }
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = ElementHash{}(e) & mask;; i = (i + 1) & mask) {
-    Slot& s = slots_[i];
-    if (!s.used) {
-      s = Slot{e, tol, true};
-      ++used_;
-      return;
-    }
-    if (s.key == e) {
-      s.tol = std::min(s.tol, tol);
-      return;
-    }
-  }
-}
-
-std::optional<int> PartnerCache::recall(const Element& e) const {
-  if (current_ == nullptr || !index_) return std::nullopt;
-  if (index_->tolerance() >= current_->passes.passedFrom(e)) return kTestTrue;
-  return std::nullopt;
-}
-
-// Only passes are kept: failures show at the first atoms, about as soon as a table would answer.
-void PartnerCache::remember(const Element& e, int answer) {
-  if (current_ == nullptr || !index_ || answer != kTestTrue) return;
+void PartnerCache::rememberPass(const Element& e) {
+  if (current_ == nullptr || !index_ || IndexMemoryScope::refused()) return;
+  const double tol = index_->tolerance();
   try {
-    current_->passes.record(e, index_->tolerance());
+    if (double* from = current_->passes.insert(e, tol)) *from = std::min(*from, tol);
   } catch (const std::bad_alloc&) {
-    // Without memory the test is simply run again next time.
+    IndexMemoryScope::refuse();  // the test is simply run again next time
+  }
+}
+
+namespace {
+
+// The largest float not above v (v not NaN).
+float roundedDown(double v) {
+  constexpr float kTop = std::numeric_limits<float>::max();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  if (v >= static_cast<double>(kTop)) return v == std::numeric_limits<double>::infinity() ? kInfinity : kTop;
+  if (v <= -static_cast<double>(kTop)) return -kInfinity;
+  float f = static_cast<float>(v);
+  if (static_cast<double>(f) > v) f = std::nextafter(f, -kInfinity);
+  return f;
+}
+
+}  // namespace
+
+void PartnerCache::rememberFailure(const Element& e, int atom, double bound) {
+  if (current_ == nullptr || !index_ || std::isnan(bound) || IndexMemoryScope::refused()) return;
+  const Failure failure{atom, roundedDown(bound)};
+  try {
+    if (Failure* kept = current_->failures.insert(e, failure)) *kept = failure;
+  } catch (const std::bad_alloc&) {
+    IndexMemoryScope::refuse();  // the test is simply run in full next time
   }
 }
 

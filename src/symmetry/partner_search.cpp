@@ -16,6 +16,10 @@ constexpr int kMinIndexedAtoms = 48;
 // Cell coordinates stay far inside int64.
 constexpr double kMaxCellCoordinate = 1e15;
 constexpr std::int64_t kEmpty = std::numeric_limits<std::int64_t>::min();
+// Tolerance bounds are given for coordinates up to this magnitude (no overflow in their
+// arithmetic), and only from the smallest value below, where products still round relatively.
+constexpr double kLargestBounded = 1e300;
+constexpr double kLeastBounded = 1e-290;
 
 // floor(x) for |x| below 2^62 without a library call (the baseline instruction set has no rounding
 // instruction); the same value as std::floor there.
@@ -246,7 +250,7 @@ int PartnerIndex::firstPartner(const double* p, int type) const { return find(p,
 
 bool PartnerIndex::hasPartner(const double* p, int type) const { return find(p, type, true) >= 0; }
 
-int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) const {
+const PartnerTree* PartnerIndex::tree() const {
   if (!treeTried_) {
     treeTried_ = true;
     if (!IndexMemoryScope::refused()) {
@@ -258,11 +262,37 @@ int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) co
       }
     }
   }
+  return tree_ ? &*tree_ : nullptr;
+}
+
+int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) const {
+  const PartnerTree* t = tree();
   double outer[3];
   for (int c = 0; c < 3; ++c) outer[c] = window(p[c]);
-  if (!tree_ || !finite3(outer)) return firstPartnerByScan(n_, types_, xyz_, p, type);
-  const int found = tree_->find(p, type, anyWill, tol_, outer, best >= 0 ? best : n_);
+  if (t == nullptr || !finite3(outer)) return firstPartnerByScan(n_, types_, xyz_, p, type);
+  const int found = t->find(p, type, anyWill, tol_, outer, best >= 0 ? best : n_);
   return found >= 0 ? found : best;
+}
+
+double PartnerIndex::leastTolerance(const double* p, int type) const {
+  const auto tame = [](const double* v) {
+    return std::fabs(v[0]) <= kLargestBounded && std::fabs(v[1]) <= kLargestBounded &&
+           std::fabs(v[2]) <= kLargestBounded;
+  };
+  if (!tame(p)) return 0.0;
+  double least = std::numeric_limits<double>::infinity();
+  const PartnerTree* t = indexed_ && largest_ <= kLargestBounded ? tree() : nullptr;
+  if (t != nullptr) {
+    least = t->leastBound(p, type);
+  } else {
+    for (int a = 0; a < n_; ++a) {
+      if (types_[a] != type) continue;
+      if (!tame(xyz_ + 3 * a)) return 0.0;
+      least = std::fmin(least, agreementBound(p, xyz_ + 3 * a));
+    }
+  }
+  const double bound = least * (1.0 - 1e-15);
+  return bound >= kLeastBounded ? bound : 0.0;  // tiny tolerances round with absolute errors
 }
 
 // A window wider than three cells per axis. Any agreeing atom will do for the element tests, and an

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "symmetry/element_table.h"
 #include "symmetry/partner_tree.h"
 
 namespace corvin {
@@ -55,6 +56,10 @@ class PartnerIndex {
   // By how much p could move in every coordinate and still agree with the atom under this
   // tolerance (negative when it does not agree), rounding aside.
   double slack(const double* p, int atom) const;
+  // A tolerance below which no atom of the type agrees with p, as tight as rounding allows (at
+  // about this tolerance some atom does agree; infinity when no atom has the type). 0 when no bound
+  // can be given: p or an atom not finite or beyond 1e300.
+  double leastTolerance(const double* p, int type) const;
   // The largest coordinate magnitude of the atoms, or infinity when one is not finite or the index
   // keeps no grid; the element-test certificates need it.
   double largestCoordinate() const { return largest_; }
@@ -96,7 +101,9 @@ class PartnerIndex {
   // An atom as the cells hold it: its coordinates and type beside its number, for locality.
   using Packed = PartnerTree::Atom;
   Packed pack(int atom) const;
-  // Queries too wide for three cells per axis go to the tree, built at the first such query.
+  // Queries too wide for three cells per axis go to the tree, built at the first such query (or
+  // the first tolerance bound asked for); nullptr when it could not be built.
+  const PartnerTree* tree() const;
   int treeFind(const double* p, int type, bool anyWill, int best) const;
   int wideFind(const double* p, int type, bool anyWill, int best) const;
   mutable std::optional<PartnerTree> tree_;
@@ -116,10 +123,14 @@ class PartnerIndex {
 
 // The last index built, handed out again while the atoms and symtol are unchanged (compared with
 // the copy the index keeps), so a run of element tests on the same coordinates builds it once. It
-// also remembers, for the last few sets of atoms it indexed, the element tests that passed on them
-// and their certificates. A pass holds at every larger tolerance too (the agreement window only
-// widens with the tolerance), so a cache kept across searches at growing tolerances, as the
-// approximate-symmetry ladder runs them, answers most passing tests of the later searches at once.
+// also remembers, for the last few sets of atoms it indexed, what the element tests on them found:
+// the passes with their certificates, and the failures that got past the first atoms. The agreement
+// window only widens with the tolerance, so a pass holds at every larger tolerance, and a test that
+// failed at an atom fails below the least tolerance at which that atom's image finds a partner; at
+// any tolerance its answer is that of the atoms from there on, since every earlier atom has a
+// partner wherever that one has. A cache kept across the searches at growing tolerances that the
+// approximate-symmetry ladder runs answers most tests of the later searches at once, or runs them
+// from where they failed before.
 class PartnerCache {
  public:
   PartnerCache() = default;
@@ -129,23 +140,26 @@ class PartnerCache {
   explicit PartnerCache(OwnerReportsChanges) : ownerReportsChanges_(true) {}
   void atomsChanged() { unchangedSinceCheck_ = false; }
 
-  // An element test: its kind, its order and its axis or normal (zero for the inversion).
-  struct Element {
-    int kind;
-    int order;
-    std::uint64_t direction[3];
-    bool operator==(const Element& o) const {
-      return kind == o.kind && order == o.order && direction[0] == o.direction[0] &&
-             direction[1] == o.direction[1] && direction[2] == o.direction[2];
-    }
-  };
+  using Element = ElementKey;
   static Element element(int kind, int order, const double* direction);
 
   // The index for these atoms under the current symtol.
   const PartnerIndex& indexFor(int n, const int* types, const double* xyz);
-  // The answer for the element on the atoms and tolerance of the last indexFor, if one is known.
-  std::optional<int> recall(const Element& e) const;
-  void remember(const Element& e, int answer);
+
+  // What is known about the element's test on the atoms and under the tolerance of the last
+  // indexFor: its answer, or else the atom from which the test still has to run.
+  struct Recalled {
+    std::optional<int> answer;
+    int from = 0;
+  };
+  Recalled recall(const Element& e) const;
+  // The order in which the tests on the atoms of the last indexFor check them, which the atoms
+  // named by recall and rememberFailure count in: nearest the origin first, since their windows are
+  // the narrowest and their images the likeliest to miss. nullptr for the atoms' own order.
+  const int* checkOrder() const { return current_ != nullptr ? current_->order.data() : nullptr; }
+  void rememberPass(const Element& e);
+  // The test failed at atom `atom`, whose image finds no partner under any tolerance below `bound`.
+  void rememberFailure(const Element& e, int atom, double bound);
 
   // Certificates of passed element tests on the atoms of the last indexFor: the linear map the test
   // applied to the atoms (column-major) and the least slack of the partners it found. Another test
@@ -156,25 +170,12 @@ class PartnerCache {
   void certify(const Map& map, double slack);
 
  private:
-  struct ElementHash {
-    std::size_t operator()(const Element& e) const;
-  };
-  // The passes remembered for one set of atoms, each from the least tolerance it was found at: an
-  // open-addressing table, small and flat, since most lookups are for tests that failed.
-  class Passes {
-   public:
-    // The least tolerance the element passed at, or infinity.
-    double passedFrom(const Element& e) const;
-    void record(const Element& e, double tol);  // may throw std::bad_alloc
-
-   private:
-    struct Slot {
-      Element key;
-      double tol;
-      bool used;
-    };
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+  // Bounds on what one set remembers; beyond them new tests are simply run in full.
+  static constexpr std::size_t kPassSlots = std::size_t{1} << 15;
+  static constexpr std::size_t kFailureSlots = std::size_t{1} << 17;
+  struct Failure {
+    int atom;
+    float bound;  // rounded down
   };
   struct Certificate {
     Map map;
@@ -185,8 +186,10 @@ class PartnerCache {
   // recognised by, and is retuned rather than rebuilt when only the tolerance changes).
   struct Memory {
     std::optional<PartnerIndex> index;
-    Passes passes;
+    ElementTable<double> passes{kPassSlots};  // the least tolerance each element passed at
+    ElementTable<Failure> failures{kFailureSlots};
     std::vector<Certificate> certificates;
+    std::vector<int> order;  // see checkOrder
   };
   Memory* memoryFor(int n, const int* types, const double* xyz);
 

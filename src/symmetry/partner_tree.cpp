@@ -1,6 +1,7 @@
 #include "symmetry/partner_tree.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace corvin {
 namespace {
@@ -106,6 +107,43 @@ int PartnerTree::find(const double* p, int type, bool anyWill, double tol, const
   }
   visit(root->second, q, best);
   return best == below ? -1 : best;
+}
+
+double PartnerTree::leastBound(const double* p, int type) const {
+  const auto root = std::lower_bound(roots_.begin(), roots_.end(), std::make_pair(type, -1));
+  double best = std::numeric_limits<double>::infinity();
+  if (root == roots_.end() || root->first != type) return best;
+  closest(root->second, p, best);
+  return best;
+}
+
+// agreementBound of p and the point of the box nearest to p per coordinate, with the box's largest
+// magnitude in the denominator: no atom in the node has a smaller bound.
+double PartnerTree::boxBound(const Node& node, const double* p) const {
+  double least = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    const double gap = p[c] < node.lo[c] ? node.lo[c] - p[c] : (p[c] > node.hi[c] ? p[c] - node.hi[c] : 0.0);
+    const double top = std::fmax(std::fabs(node.lo[c]), std::fabs(node.hi[c]));
+    least = std::fmax(least, 2.0 * gap / (std::fabs(p[c]) + 1.0 + top));
+  }
+  return least;
+}
+
+// Branch and bound, the child nearer in bound first.
+void PartnerTree::closest(int index, const double* p, double& best) const {
+  const Node& node = nodes_[static_cast<std::size_t>(index)];
+  if (node.left < 0) {
+    for (int k = node.begin; k < node.end; ++k) {
+      best = std::fmin(best, agreementBound(p, atoms_[static_cast<std::size_t>(k)].xyz));
+    }
+    return;
+  }
+  const Node& l = nodes_[static_cast<std::size_t>(node.left)];
+  const Node& r = nodes_[static_cast<std::size_t>(node.right)];
+  const double lb = boxBound(l, p), rb = boxBound(r, p);
+  const bool leftFirst = lb <= rb;
+  if ((leftFirst ? lb : rb) < best) closest(leftFirst ? node.left : node.right, p, best);
+  if ((leftFirst ? rb : lb) < best) closest(leftFirst ? node.right : node.left, p, best);
 }
 
 void PartnerTree::visit(int index, const Query& q, int& best) const {

@@ -19,6 +19,19 @@ inline bool agreesUnder(const double* p, const double* y, double tol) {
   return true;
 }
 
+// The least tolerance at which agreesUnder(p, y, tol) holds, up to rounding: the largest over the
+// components of 2 |p - y| / (|p| + 1 + |y|), computed as agreesUnder rounds. Every step is
+// monotonic, so the value for the nearest and smallest corner of a box bounds that of every point
+// in it. For coordinates below 1e300 no tolerance below (1 - 1e-15) times the value agrees: the
+// factor covers the rounding of the division here and of the product in agreesUnder.
+inline double agreementBound(const double* p, const double* y) {
+  double least = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    least = std::fmax(least, 2.0 * std::fabs(p[c] - y[c]) / (std::fabs(p[c]) + 1.0 + std::fabs(y[c])));
+  }
+  return least;
+}
+
 class PartnerTree {
  public:
   // An atom with finite coordinates, as the tree holds it.
@@ -34,6 +47,8 @@ class PartnerTree {
   // The lowest agreeing atom of the type below `below` (or, with anyWill, any agreeing one), else
   // -1. outer bounds |y - p| per coordinate for every agreeing y; tol is the tolerance of the test.
   int find(const double* p, int type, bool anyWill, double tol, const double* outer, int below) const;
+  // The least agreementBound of p and an atom of the type (infinity when the type has none).
+  double leastBound(const double* p, int type) const;
 
  private:
   struct Node {
@@ -48,6 +63,8 @@ class PartnerTree {
 
   int build(int begin, int end);
   void visit(int node, const Query& q, int& best) const;
+  double boxBound(const Node& node, const double* p) const;
+  void closest(int node, const double* p, double& best) const;
 
   std::vector<Atom> atoms_;
   std::vector<Node> nodes_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "support/symtol.h"
 #include "symmetry/element_tests.h"
+#include "symmetry/rotation_axis.h"
 
 namespace corvin {
 namespace {
@@ -95,6 +97,53 @@ TEST(PartnerSearch, IndexAnswersExactlyAsTheScan) {
     }
   }
   EXPECT_GT(indexedQueries, 10000);
+}
+
+// The least tolerance of a point: under any smaller one no atom of the type agrees with it, and a
+// hair above it one does, whether the grid and tree or the scan (few atoms) answer.
+TEST(PartnerSearch, LeastToleranceSeparatesNoPartnerFromSome) {
+  std::mt19937 rng(77);
+  for (int n : {20, 300}) {
+    for (int trial = 0; trial < 12; ++trial) {
+      const double spread = std::pow(10.0, static_cast<int>(rng() % 5) - 2);
+      std::uniform_real_distribution<double> coord(-spread, spread);
+      std::vector<double> xyz(static_cast<std::size_t>(3 * n));
+      std::vector<int> types(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        types[static_cast<std::size_t>(i)] = 1 + static_cast<int>(rng() % 2);
+        for (int c = 0; c < 3; ++c) xyz[static_cast<std::size_t>(3 * i + c)] = coord(rng);
+      }
+      test::ScopedSymtol built(trial % 2 == 0 ? 1e-4 : 0.3);  // the bound does not depend on it
+      const PartnerIndex index(n, types.data(), xyz.data());
+      for (int q = 0; q < 200; ++q) {
+        double p[3];
+        for (double& c : p) c = coord(rng) * (q % 3 == 0 ? 3.0 : 1.0);
+        if (q % 7 == 0) std::copy(xyz.begin() + 3 * (q % n), xyz.begin() + 3 * (q % n) + 3, p);
+        const int type = 1 + static_cast<int>(rng() % 2);
+        const double least = index.leastTolerance(p, type);
+        ASSERT_GE(least, 0.0);
+        ASSERT_TRUE(std::isfinite(least)) << "every type has atoms";
+        if (least > 0.0) {
+          test::ScopedSymtol below(std::nextafter(least, 0.0));
+          ASSERT_EQ(firstPartnerByScan(n, types.data(), xyz.data(), p, type), -1) << n << " " << trial << " " << q;
+        }
+        test::ScopedSymtol above(least * (1 + 1e-12) + 1e-300);
+        ASSERT_GE(firstPartnerByScan(n, types.data(), xyz.data(), p, type), 0) << n << " " << trial << " " << q;
+      }
+      const double p[3] = {0.1, 0.2, 0.3};
+      EXPECT_EQ(index.leastTolerance(p, 9), std::numeric_limits<double>::infinity()) << "no atom of the type";
+      const double far[3] = {1e301, 0.0, 0.0};
+      EXPECT_EQ(index.leastTolerance(far, 1), 0.0) << "beyond the bounded range";
+    }
+  }
+  // An atom that is not finite gives no bound, for the other atoms of its type only.
+  std::vector<double> xyz{0.0, 0.0, 0.0, std::numeric_limits<double>::infinity(), 1.0, 1.0, 2.0, 2.0, 2.0};
+  const std::vector<int> types{1, 1, 2};
+  test::ScopedSymtol scoped(1e-4);
+  const PartnerIndex index(3, types.data(), xyz.data());
+  const double p[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(index.leastTolerance(p, 1), 0.0);
+  EXPECT_NEAR(index.leastTolerance(p, 2), 2.0 / 4.0, 1e-14);  // 2 |2 - 1| / (1 + 1 + 2)
 }
 
 // A cached index is rebuilt when the atoms or the tolerance change, never handed out stale.
@@ -254,6 +303,91 @@ TEST(PartnerSearch, VerdictsKeptAcrossTolerancesAreThoseOfTheFullTests) {
       }
       ASSERT_EQ(tstinv_(&n, types.data(), work.data(), &cache), tstinv_(&n, types.data(), work.data()));
     }
+  }
+}
+
+// Failures kept across tolerances answer as the full tests: a noisy rock-salt cube whose atoms each
+// need their own tolerance to find their images' partners, so the elements of the cube fail at one
+// atom after another up the ladder before they pass, and wrong elements fail late once the windows
+// are wide. Up and down a fine ladder, with the cube and a turned copy taking turns in one array, and
+// as a cube too small for a grid.
+TEST(PartnerSearch, FailuresKeptAcrossTolerancesAreThoseOfTheFullTests) {
+  for (const int side : {5, 3}) {
+    std::mt19937 rng(static_cast<unsigned>(31 + side));
+    std::vector<double> cube, turned;
+    std::vector<int> types;
+    const double half = (side - 1) / 2.0;
+    for (int i = 0; i < side * side * side; ++i) {
+      const double p[3] = {1.7 * (i % side - half), 1.7 * (i / side % side - half), 1.7 * (i / side / side - half)};
+      // Moved by a tenth to a thousandth of the window of tolerance 1, at random over the atoms.
+      const double scale = std::pow(10.0, std::uniform_real_distribution<double>(-3.0, -1.0)(rng));
+      for (double c : p) {
+        cube.push_back(c + scale * (std::fabs(c) + 0.5) * std::uniform_real_distribution<double>(-1, 1)(rng));
+      }
+      types.push_back((i % side + i / side % side + i / side / side) % 2 == 0 ? 11 : 17);
+    }
+    const int n = side * side * side;
+    // The copy turned by 0.4 rad about (1, 2, 3) / |(1, 2, 3)|, no symmetry of the cube.
+    const double axis[3] = {0.2672612419124244, 0.5345224838248488, 0.8017837257372732};
+    const double angle = 0.4;
+    double r[9];
+    grotmat_(r, &angle, axis);
+    for (int i = 0; i < n; ++i) {
+      const double* x = cube.data() + 3 * i;
+      for (int a = 0; a < 3; ++a) turned.push_back(r[a] * x[0] + r[a + 3] * x[1] + r[a + 6] * x[2]);
+    }
+
+    // The axes and normals of the cube, then the directions of some atoms, as the point-group search
+    // tries them.
+    std::vector<std::array<double, 3>> directions{
+        {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0.7071067811865476, 0.7071067811865476, 0},
+        {0, 0.7071067811865476, -0.7071067811865476}, {0.5773502691896258, 0.5773502691896258, 0.5773502691896258},
+        {-0.5773502691896258, 0.5773502691896258, 0.5773502691896258}};
+    for (int i = 0; i < 14; ++i) {
+      const double* x = cube.data() + 3 * static_cast<std::size_t>(rng() % static_cast<unsigned>(n));
+      const double length = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+      if (length > 0.1) directions.push_back({x[0] / length, x[1] / length, x[2] / length});
+    }
+
+    std::vector<double> tolerances;
+    for (double t = 1e-4; t < 0.9; t *= 1.08) tolerances.push_back(t);
+    const auto up = tolerances;
+    tolerances.insert(tolerances.end(), up.rbegin(), up.rend());
+    PartnerCache cache{PartnerCache::OwnerReportsChanges{}};
+    std::vector<double> work;
+    std::vector<int> last;  // the full answers of the step before, to count the tests that turned
+    int turnedToPass = 0;
+    for (std::size_t step = 0; step < tolerances.size(); ++step) {
+      test::ScopedSymtol scoped(tolerances[step]);
+      std::vector<int> answers;
+      for (int set = 0; set < 2; ++set) {
+        work = set == 0 ? cube : turned;  // written in place, and reported
+        cache.atomsChanged();
+        const auto check = [&](int cached, int full, const char* what) {
+          ASSERT_EQ(cached, full) << what << " side " << side << " tol " << tolerances[step] << " set " << set
+                                  << " direction " << answers.size();
+          answers.push_back(full);
+        };
+        for (const auto& d : directions) {
+          for (int order : {2, 3, 4, 5}) {
+            check(tstcn_(&order, d.data(), &n, types.data(), work.data(), &cache),
+                  tstcn_(&order, d.data(), &n, types.data(), work.data()), "axis");
+          }
+          check(tstsig_(d.data(), &n, types.data(), work.data(), &cache),
+                tstsig_(d.data(), &n, types.data(), work.data()), "mirror");
+          const int two = 2;
+          check(tstsn_(&two, d.data(), &n, types.data(), work.data(), &cache),
+                tstsn_(&two, d.data(), &n, types.data(), work.data()), "S4");
+        }
+        check(tstinv_(&n, types.data(), work.data(), &cache), tstinv_(&n, types.data(), work.data()), "inversion");
+      }
+      if (step > 0 && step < up.size()) {
+        for (std::size_t k = 0; k < answers.size(); ++k) turnedToPass += answers[k] > last[k];
+      }
+      last = answers;
+    }
+    // The fixture does what it is for: many tests pass only from some step of the ladder on.
+    EXPECT_GT(turnedToPass, side == 5 ? 40 : 20) << side;
   }
 }
 
