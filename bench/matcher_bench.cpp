@@ -8,29 +8,19 @@
 
 #include "align/cfd_matches.h"
 #include "align/selections.h"
+#include "cfd_rows.h"
 #include "corvin/pharm.h"
 
 namespace {
 
-constexpr int kHBA = static_cast<int>(0x80000001u);
-constexpr int kHBD = static_cast<int>(0x80000010u);
-constexpr int kHphobe = static_cast<int>(0x8000FF00u);
-constexpr int kHphobeGeneral = static_cast<int>(0x80000100u);
-constexpr int kPos = static_cast<int>(0x80040000u);
-constexpr int kNeg = static_cast<int>(0x80080000u);
+using namespace corvin::bench::cfd;
+using corvin::bench::cfdRow;
 
+// A centre of the given code at a pseudo-random point of a 10 A box.
 CfdCenter row(int code, int group, std::mt19937& rng) {
   std::uniform_real_distribution<double> box(0.0, 10.0);
-  CfdCenter c{};
-  c.code = code;
-  c.group = group;
-  c.x = box(rng);
-  c.y = box(rng);
-  c.z = box(rng);
-  c.radius = 1.0;
-  c.weight = 1.0;
-  c.priority = 2;
-  return c;
+  const double x = box(rng), y = box(rng), z = box(rng);
+  return cfdRow(code, group, x, y, z);
 }
 
 // Template: two acceptors, two donors and two hydrophobes, plus a cation and an anion when
@@ -43,10 +33,10 @@ struct Problem {
 Problem makeProblem(int positions, int perKind) {
   std::mt19937 rng(12345);
   Problem pr;
-  const int templateCodes[] = {kHBA, kHBA, kHBD, kHBD, kHphobe, kHphobe, kPos, kNeg};
+  const int templateCodes[] = {kHbaCenter, kHbaCenter, kHbdCenter, kHbdCenter, kHphobe, kHphobe, kPos, kNeg};
   for (int i = 0; i < positions; ++i) pr.pharm.push_back(row(templateCodes[i], i, rng));
   int group = 0;
-  for (int code : {kHBA, kHBD, kHphobeGeneral})
+  for (int code : {kHbaCenter, kHbdCenter, kHphobeGeneral})
     for (int i = 0; i < perKind; ++i) pr.molecule.push_back(row(code, group++, rng));
   if (positions == 8)
     for (int code : {kPos, kNeg})

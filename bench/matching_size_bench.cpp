@@ -9,31 +9,14 @@
 #include <random>
 #include <vector>
 
+#include "cfd_rows.h"
+#include "match_loop.h"
 #include "corvin/pharm.h"
 
 namespace {
 
-constexpr int kHbaCenter = static_cast<int>(0x80000001u);
-constexpr int kHbaLp = static_cast<int>(0x80000002u);
-constexpr int kHbdCenter = static_cast<int>(0x80000010u);
-constexpr int kHbdEmpty = static_cast<int>(0x80000040u);
-constexpr int kHphobe = static_cast<int>(0x80000100u);
-constexpr int kArom = static_cast<int>(0x80010000u);
-constexpr int kRingEmpty = static_cast<int>(0x80020000u);
-constexpr int kExcl = static_cast<int>(0xC0000000u);
-
-CfdCenter row(int code, int group, double x, double y, double z, int priority = 2) {
-  CfdCenter c{};
-  c.code = code;
-  c.group = group;
-  c.x = x;
-  c.y = y;
-  c.z = z;
-  c.radius = 1.0;
-  c.weight = 1.0;
-  c.priority = priority;
-  return c;
-}
+using namespace corvin::bench::cfd;
+using corvin::bench::cfdRow;
 
 // One feature of kind k (0 acceptor, 1 donor, 2 hydrophobe, 3 ring) at (x, y, z) with its parts; the
 // template marks the lone pairs OK_TO_MISS; decoys carry no parts.
@@ -41,23 +24,23 @@ void addFeature(std::vector<CfdCenter>& rows, int kind, int group, double x, dou
                 bool decoy = false) {
   switch (kind % 4) {
     case 0:
-      rows.push_back(row(kHbaCenter, group, x, y, z));
+      rows.push_back(cfdRow(kHbaCenter, group, x, y, z));
       if (decoy) break;
-      rows.push_back(row(kHbaLp, group, x - 0.6, y, z + 0.9, partPriority));
-      rows.push_back(row(kHbaLp, group, x + 0.6, y, z + 0.9, partPriority));
+      rows.push_back(cfdRow(kHbaLp, group, x - 0.6, y, z + 0.9, partPriority));
+      rows.push_back(cfdRow(kHbaLp, group, x + 0.6, y, z + 0.9, partPriority));
       break;
     case 1:
-      rows.push_back(row(kHbdCenter, group, x, y, z));
+      rows.push_back(cfdRow(kHbdCenter, group, x, y, z));
       if (decoy) break;
-      rows.push_back(row(kHbdEmpty, group, x + 0.9, y + 0.6, z));
+      rows.push_back(cfdRow(kHbdEmpty, group, x + 0.9, y + 0.6, z));
       break;
     case 2:
-      rows.push_back(row(kHphobe, group, x, y, z));
+      rows.push_back(cfdRow(kHphobeGeneral, group, x, y, z));
       break;
     default:
-      rows.push_back(row(kArom, group, x, y, z));
+      rows.push_back(cfdRow(kArom, group, x, y, z));
       if (decoy) break;
-      rows.push_back(row(kRingEmpty, group, x, y, z + 1.2));
+      rows.push_back(cfdRow(kRingEmpty, group, x, y, z + 1.2));
       break;
   }
 }
@@ -86,8 +69,8 @@ std::vector<CfdCenter> templateRows(int nCentres) {
     const auto& p = pos[static_cast<std::size_t>(i)];
     addFeature(rows, i, i, p[0], p[1], p[2], 4);
   }
-  rows.push_back(row(kExcl, nCentres, 0.0, 0.0, 7.0));
-  rows.push_back(row(kExcl, nCentres, 7.0, 0.0, 0.0));
+  rows.push_back(cfdRow(kExcl, nCentres, 0.0, 0.0, 7.0));
+  rows.push_back(cfdRow(kExcl, nCentres, 7.0, 0.0, 0.0));
   return rows;
 }
 
@@ -120,22 +103,8 @@ void BM_MatchTemplateSize(benchmark::State& state) {
   const int nMolecule = static_cast<int>(state.range(1));
   const std::vector<CfdCenter> tmpl = templateRows(nTemplate);
   const std::vector<CfdCenter> mol = moleculeRows(nTemplate, nMolecule, 11);
-  char errbuf[256];
-  Pharm* pharm = getPharm(static_cast<int>(tmpl.size()), tmpl.data(), 0, errbuf);
-  if (pharm == nullptr) {
-    state.SkipWithError(errbuf);
-    return;
-  }
   int kept = 0;
-  for (auto _ : state) {
-    const int code = getCfdMatches(pharm, static_cast<int>(mol.size()), mol.data(), 4, 0, 1, &kept, errbuf);
-    if (code != 0) {
-      state.SkipWithError(errbuf);
-      break;
-    }
-    benchmark::DoNotOptimize(kept);
-  }
-  releasePharm(pharm);
+  if (!corvin::bench::timeMatching(state, tmpl, mol, kept)) return;
   state.counters["centres"] = nMolecule;
   state.counters["kept"] = kept;
 }

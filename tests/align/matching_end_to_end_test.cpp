@@ -39,21 +39,8 @@ std::vector<CfdCenter> templateRows(const std::vector<Vec3>& pts, int priority =
 // Molecule rows: only code, group and position count.
 std::vector<CfdCenter> moleculeRows(const std::vector<Vec3>& pts) { return templateRows(pts, 0); }
 
-struct Kept {
-  int code = 99;
-  double score = -1, dist2 = -1, exclVol = -1;
-  int nMatched = -1, mirror = -1;
-  std::array<double, 16> rot{};
-  std::vector<int> assign;
-};
-
-Kept readMatch(const Pharm* p, int idx, int nRows) {
-  Kept k;
-  k.assign.assign(static_cast<std::size_t>(nRows), -9);
-  k.code = getAlignRotx3(p, idx, &k.score, &k.dist2, &k.nMatched, k.rot.data(), k.assign.data(), &k.exclVol,
-                         &k.mirror);
-  return k;
-}
+using Kept = test::KeptMatch;
+using test::readMatch;
 
 struct Matching {
   int code = 99;

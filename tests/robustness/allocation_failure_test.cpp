@@ -16,6 +16,7 @@
 #include "support/capture.h"
 #include "support/molecules.h"
 #include "support/pharm_fixtures.h"
+#include "support/symsearch_outputs.h"
 
 namespace corvin {
 namespace {
@@ -36,26 +37,9 @@ bench::Cluster noisyRingStack(int rings) {
   return c;
 }
 
-struct Search {
-  int result = -1;
-  char grp[4] = "???";
-  char grpA[4] = "???";
-  int nops = -1, nuniq = -1, ndof = -1, nopsA = -1, nuniqA = -1, ndofA = -1;
-  double rms = -1, dev = -1;
-  std::vector<double> xyzA;
+using Search = test::SymsearchOutputs;
 
-  bool operator==(const Search& o) const {
-    return result == o.result && std::memcmp(grp, o.grp, 4) == 0 && std::memcmp(grpA, o.grpA, 4) == 0 &&
-           nops == o.nops && nuniq == o.nuniq && ndof == o.ndof && nopsA == o.nopsA && nuniqA == o.nuniqA &&
-           ndofA == o.ndofA && std::memcmp(&rms, &o.rms, sizeof rms) == 0 &&
-           std::memcmp(&dev, &o.dev, sizeof dev) == 0 && xyzA == o.xyzA;
-  }
-};
-
-void symsearch(const bench::Cluster& c, Search& s) {
-  s.result = symsearch_(c.atoms(), c.types.data(), c.xyz.data(), s.grp, &s.nops, &s.nuniq, &s.ndof,
-                        s.xyzA.data(), s.grpA, &s.nopsA, &s.nuniqA, &s.ndofA, &s.rms, &s.dev);
-}
+void symsearch(const bench::Cluster& c, Search& s) { test::symsearchInto(c.atoms(), c.types.data(), c.xyz.data(), s); }
 
 struct SweepCase {
   const char* name;
@@ -117,24 +101,31 @@ struct Exact {
   }
 };
 
+// Outputs of symtry_ on c, sized and filled with placeholders.
+Exact exactOutputs(const bench::Cluster& c) {
+  Exact e;
+  e.work.assign(c.xyz.size(), 0.0);
+  e.symops.assign(9 * 48, 0.0);
+  e.atmperm.assign(static_cast<std::size_t>(48 * c.atoms()), -1);
+  return e;
+}
+
+// symtry_ on c with tolerance 1e-4, symmetrising and reporting.
+void symtry(const bench::Cluster& c, Exact& e) {
+  const int n = c.atoms(), on = 1;
+  const double tol = 1e-4;
+  symtry_(&n, c.types.data(), c.xyz.data(), e.grp, &e.norder, e.work.data(), e.R.data(), &e.nops,
+          e.atmperm.data(), e.symops.data(), &tol, &on, &on, 3);
+}
+
 // symtry_ keeps no scratch of its own: every allocation is one of a fast path, so every refused
 // run answers exactly as the unfailed one.
 TEST(AllocationFailures, ExactSearchAnswersAsWithoutTheFailure) {
   for (const bench::Cluster& c : {bench::rockSaltCube(5), turnedGenerally(bench::rockSaltCube(5)), noisyRingStack(8)}) {
     test::SilentOutput quiet;
-    const int n = c.atoms(), on = 1;
-    const double tol = 1e-4;
-    const auto prepare = [&] {
-      Exact e;
-      e.work.assign(c.xyz.size(), 0.0);
-      e.symops.assign(9 * 48, 0.0);
-      e.atmperm.assign(static_cast<std::size_t>(48 * n), -1);
-      return e;
-    };
-    const auto run = [&](Exact& e) {
-      symtry_(&n, c.types.data(), c.xyz.data(), e.grp, &e.norder, e.work.data(), e.R.data(), &e.nops,
-              e.atmperm.data(), e.symops.data(), &tol, &on, &on, 3);
-    };
+    const int n = c.atoms();
+    const auto prepare = [&] { return exactOutputs(c); };
+    const auto run = [&](Exact& e) { symtry(c, e); };
     Exact clean = prepare();
     run(clean);
     ASSERT_GE(clean.nops, 2);
@@ -150,19 +141,8 @@ TEST(AllocationFailures, ExactSearchAnswersAsWithoutTheFailure) {
 // every element test.
 TEST(AllocationFailures, ARefusedIndexIsNotAskedForAgainInTheSameSearch) {
   const bench::Cluster c = turnedGenerally(bench::rockSaltCube(7));  // 343 ions, 8 KB of coordinates
-  const int n = c.atoms(), on = 1;
-  const double tol = 1e-4;
-  const auto prepare = [&] {
-    Exact e;
-    e.work.assign(c.xyz.size(), 0.0);
-    e.symops.assign(9 * 48, 0.0);
-    e.atmperm.assign(static_cast<std::size_t>(48 * n), -1);
-    return e;
-  };
-  const auto run = [&](Exact& e) {
-    symtry_(&n, c.types.data(), c.xyz.data(), e.grp, &e.norder, e.work.data(), e.R.data(), &e.nops,
-            e.atmperm.data(), e.symops.data(), &tol, &on, &on, 3);
-  };
+  const auto prepare = [&] { return exactOutputs(c); };
+  const auto run = [&](Exact& e) { symtry(c, e); };
   test::SilentOutput quiet;
   Exact free = prepare();
   run(free);
@@ -179,33 +159,15 @@ TEST(AllocationFailures, ARefusedIndexIsNotAskedForAgainInTheSameSearch) {
   EXPECT_LE(refused, 2);  // the point-group search and the operation list are one search
 }
 
-struct Kept {
-  int code = 99;
-  double score = -1, dist2 = -1, exclVol = -1;
-  int nMatched = -1, mirror = -1;
-  std::array<double, 16> rot{};
-  std::vector<int> assign;
-  bool operator==(const Kept& o) const {
-    return code == o.code && std::memcmp(&score, &o.score, sizeof score) == 0 &&
-           std::memcmp(&dist2, &o.dist2, sizeof dist2) == 0 && exclVol == o.exclVol && nMatched == o.nMatched &&
-           mirror == o.mirror && rot == o.rot && assign == o.assign;
-  }
-};
-
 struct Matching {
   test::PharmPtr pharm{nullptr, releasePharm};
   int code = 99, nMatches = -1;
   char errbuf[256] = "";
 };
 
-std::vector<Kept> keptMatches(const Pharm* p, int count, int rows) {
-  std::vector<Kept> kept(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    Kept& k = kept[static_cast<std::size_t>(i)];
-    k.assign.assign(static_cast<std::size_t>(rows), -9);
-    k.code = getAlignRotx3(p, i, &k.score, &k.dist2, &k.nMatched, k.rot.data(), k.assign.data(), &k.exclVol,
-                           &k.mirror);
-  }
+std::vector<test::KeptMatch> keptMatches(const Pharm* p, int count, int rows) {
+  std::vector<test::KeptMatch> kept;
+  for (int i = 0; i < count; ++i) kept.push_back(test::readMatch(p, i, rows));
   return kept;
 }
 
@@ -245,7 +207,7 @@ TEST(AllocationFailures, MatchingAnswersAsWithoutTheFailureOrReportsTheException
   run(clean);
   ASSERT_EQ(clean.code, 0) << clean.errbuf;
   ASSERT_GE(clean.nMatches, 2);
-  const std::vector<Kept> want = keptMatches(clean.pharm.get(), clean.nMatches, nRows);
+  const std::vector<test::KeptMatch> want = keptMatches(clean.pharm.get(), clean.nMatches, nRows);
   int failures = 0;
   const long allocations = test::sweepAllocations(prepare, run, [&](long k, Matching& m) {
     SCOPED_TRACE(k);

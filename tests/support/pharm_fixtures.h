@@ -1,6 +1,7 @@
 // Test support for the pharmacophore family: template rows and an owning handle.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,5 +38,20 @@ using PharmPtr = std::unique_ptr<Pharm, int (*)(Pharm*)>;
 
 // getPharm on the rows; the message (empty on success) goes to *message when given.
 PharmPtr makePharm(const std::vector<CfdCenter>& rows, int verbosity = 0, std::string* message = nullptr);
+
+// One kept match as getAlignRotx3 gives it back.
+struct KeptMatch {
+  int code = 99;  // what getAlignRotx3 returned
+  double score = -1, dist2 = -1, exclVol = -1;
+  int nMatched = -1, mirror = -1;
+  std::array<double, 16> rot{};
+  std::vector<int> assign;
+
+  // Score and distance bit for bit.
+  bool operator==(const KeptMatch& o) const;
+};
+
+// Kept match idx of the template, whose assignment has nRows entries.
+KeptMatch readMatch(const Pharm* p, int idx, int nRows);
 
 }  // namespace corvin::test

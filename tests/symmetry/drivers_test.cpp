@@ -11,6 +11,7 @@
 #include "support/capture.h"
 #include "support/group_kit.h"
 #include "support/molecules.h"
+#include "support/symsearch_outputs.h"
 
 namespace corvin {
 namespace {
@@ -18,21 +19,12 @@ namespace {
 using test::CaptureOutput;
 using test::Molecule;
 
-struct Search {
-  int result = -1;
-  char grp[4] = "???";
-  char grpA[4] = "???";
-  int nops = -1, nuniq = -1, ndof = -1, nopsA = -1, nuniqA = -1, ndofA = -1;
-  double rms = -1, dev = -1;
-  std::vector<double> xyzA;
-};
+using Search = test::SymsearchOutputs;
 
 Search symsearch(const std::vector<double>& xyz, const std::vector<int>& types) {
   Search s;
-  const int n = static_cast<int>(types.size());
   s.xyzA.assign(xyz.size(), -7.0);
-  s.result = symsearch_(n, types.data(), xyz.data(), s.grp, &s.nops, &s.nuniq, &s.ndof, s.xyzA.data(),
-                        s.grpA, &s.nopsA, &s.nuniqA, &s.ndofA, &s.rms, &s.dev);
+  test::symsearchInto(static_cast<int>(types.size()), types.data(), xyz.data(), s);
   return s;
 }
 
@@ -191,9 +183,7 @@ TEST(SymmetrySearch, SmallAndDegenerateInput) {
   for (int n : {0, -3}) {
     Search z;
     z.xyzA.assign(3, 0.0);
-    EXPECT_EQ(symsearch_(n, oneType.data(), origin.data(), z.grp, &z.nops, &z.nuniq, &z.ndof, z.xyzA.data(),
-                         z.grpA, &z.nopsA, &z.nuniqA, &z.ndofA, &z.rms, &z.dev),
-              0);
+    EXPECT_EQ(test::symsearchInto(n, oneType.data(), origin.data(), z), 0);
     EXPECT_EQ(z.ndof, 0);
     EXPECT_EQ(z.nopsA, -1);
   }
