@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "symmetry/operation_table.h"
 #include "symmetry/operations.h"
 #include "symmetry/orbits.h"
+#include "symmetry/permutation_columns.h"
 #include "symmetry/point_group.h"
 
 namespace corvin {
@@ -182,6 +184,16 @@ void finishSearch(int natoms, double* xyz, const double* R, int nops, double* sy
   }
 }
 
+// A list that is a whole group: as many operations as its code and order say, and its permutations
+// closed under products. A list whose candidates with partners go beyond the group (the improper
+// candidates of "O  " on a molecule whose mirror images hold within the window) is none. The five-member
+// lists of the linear codes stand as they are.
+bool isWholeGroup(int natoms, const char* grp, int norder, int nops, const int* atmperm) {
+  const int order = groupOrder(grp, norder);
+  if (order == 0) return true;
+  return nops == order && columnsClosedUnderProducts(natoms, nops, atmperm);
+}
+
 struct Scratch {
   std::vector<double> exact;
   std::vector<int> marks;
@@ -231,9 +243,13 @@ namespace corvin {
 namespace {
 
 // The exact search with its messages, then the ladder: the tolerance grows by the factor per step
-// until a search finds more operations, fewer orbits, fewer degrees of freedom with as many orbits,
-// or a linear group, or the tolerance passes the limit. A step whose group would need more than 48
-// operations counts as not found. Returns whether a higher group was found.
+// until a search finds a higher group, or the tolerance passes the limit. A step counts only when its
+// list is whole: no operation was removed for leaving an atom without a partner, and every column of
+// its table is a permutation of the atoms (wide windows can send two atoms to one image). Its group is
+// higher when it holds every permutation of the exact group and has more operations, or has fewer
+// orbits, fewer degrees of freedom with as many orbits, or is linear; and it is taken only when it is
+// a whole group (isWholeGroup). A step whose group would need more than 48 operations counts as not
+// found. Returns whether a higher group was found.
 bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, char* grp, int& norder,
                   int& nops, int& nuniq, int& ndof, double* xyzA, LadderResult& higher) {
   std::array<double, 9 * kMaxOps> symops{};
@@ -247,6 +263,13 @@ bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, c
           &x, &on, &on, 3);
   finishSearch(natoms, s.exact.data(), R, nops, symops.data(), grp, norder, &nuniq, &ndof, x,
                s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
+  std::optional<PermutationColumns> exactGroup;
+  try {
+    exactGroup.emplace(natoms, nops, s.atmperm.data());
+  } catch (const std::bad_alloc&) {
+    higher.nops = 0;
+    return false;
+  }
 
   for (;;) {
     x = x * kLadderFactor;
@@ -264,11 +287,12 @@ bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, c
     }
     finishSearch(natoms, xyzA, R, higher.nops, symops.data(), higher.grp, higher.norder, &higher.nuniq,
                  &higher.ndof, x, s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
+    if (o.removed > 0 || !columnsArePermutations(natoms, higher.nops, s.atmperm.data(), s.marks.data())) continue;
+    const bool holdsExact = higher.nops > nops && exactGroup->containedIn(higher.nops, s.atmperm.data());
     const bool becameLinear = higher.grp[1] == 'I' && grp[1] != 'I' && !sameGroup(higher.grp, group::CI);
-    if (higher.nops > nops || higher.nuniq < nuniq ||
-        (higher.ndof > 0 && higher.ndof < ndof && higher.nuniq == nuniq) || becameLinear) {
-      return true;
-    }
+    const bool higherGroup = holdsExact || higher.nuniq < nuniq ||
+                             (higher.ndof > 0 && higher.ndof < ndof && higher.nuniq == nuniq) || becameLinear;
+    if (higherGroup && isWholeGroup(natoms, higher.grp, higher.norder, higher.nops, s.atmperm.data())) return true;
   }
 }
 

@@ -29,6 +29,12 @@ void registerOperation(int* nop, const double* M, const int* natoms, const int* 
 // principal order n, counting members that a duplicate test may drop later.
 int operationListBound(const char* grp, int n);
 
+// Operations of the whole group of code grp with principal order n, as genops_ lists them once
+// duplicates and candidates without partners are gone: "TD ", "TH " and "O  " 24, "OH " 48, "DNH" and
+// "DND" 4n, and so on; 0 for the linear codes (their five-member lists are no group) and for codes
+// genops_ does not build.
+int groupOrder(const char* grp, int n);
+
 // True when the list of grp with order n fits the 48 places. False for "DNH" and "DND" from
 // n = 13 on; a driver defaults such a group before it calls genops_.
 bool operationListFits(const char* grp, int n);
