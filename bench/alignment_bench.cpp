@@ -52,8 +52,9 @@ void BM_DoSuperR(benchmark::State& state) {
     benchmark::DoNotOptimize(result);
   }
   state.counters["centres"] = n;
+  state.SetLabel("turned, shifted, noisy pairs");
 }
-BENCHMARK(BM_DoSuperR)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoSuperR)->ArgName("centres")->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 void BM_AlignCoords4(benchmark::State& state) {
   SetAlignOutputCB(&silent);
@@ -80,8 +81,10 @@ void BM_AlignCoords4(benchmark::State& state) {
   }
   state.counters["centres"] = n;
   state.counters["matched"] = matched;
+  state.SetLabel("turned, shifted, noisy pairs");
 }
 BENCHMARK(BM_AlignCoords4)
+    ->ArgNames({"centres", "mode"})
     ->ArgsProduct({{4, 8, 16, 32}, {1, 3}})
     ->Unit(benchmark::kMicrosecond);
 
@@ -98,6 +101,7 @@ void BM_Thermoc(benchmark::State& state) {
             1.0, &S, &H, &G, &Cv, &nLow, table.data());
     benchmark::DoNotOptimize(S);
   }
+  state.SetLabel("30 modes, D6h");
 }
 BENCHMARK(BM_Thermoc)->Unit(benchmark::kMicrosecond);
 

@@ -78,12 +78,14 @@ void enumeration(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
   }
   state.counters["centres"] = static_cast<double>(pr.molecule.size());
+  state.SetLabel("random template and molecule");
   state.counters["survivors/call"] = static_cast<double>(assignments) / static_cast<double>(state.iterations());
   releasePharm(pharm);
 }
 // {positions, centres per kind, mode}: mode 3 has no distance rules, mode 4 has the rules and the
 // hydrophobe exclusion.
 BENCHMARK(enumeration)
+    ->ArgNames({"positions", "perKind", "mode"})
     ->Args({6, 7, 3})
     ->Args({6, 7, 4})
     ->Args({6, 10, 4})

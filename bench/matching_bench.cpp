@@ -117,12 +117,14 @@ void BM_MatchMolecule(benchmark::State& state) {
   }
   SetAlignOutputCB(nullptr);
   state.SetItemsProcessed(state.iterations());
+  state.counters["centres"] = nCenters;
   state.counters["kept"] = kept;
   state.counters["fits/s"] =
       benchmark::Counter(static_cast<double>(attemptedFits) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
   state.SetComplexityN(nCenters);
+  state.SetLabel("6-centre template with second parts");
 }
-BENCHMARK(BM_MatchMolecule)->DenseRange(20, 60, 10)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MatchMolecule)->ArgName("centres")->DenseRange(20, 60, 10)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

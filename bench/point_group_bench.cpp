@@ -83,15 +83,20 @@ void runSearch(benchmark::State& state, const Molecule& m, const char* expected)
   state.counters["atoms"] = count;
 }
 
-void BM_SymaxsCubane(benchmark::State& state) { runSearch(state, cubane(), "OH "); }
+void BM_SymaxsCubane(benchmark::State& state) {
+  runSearch(state, cubane(), "OH ");
+  state.SetLabel("cubane");
+}
 BENCHMARK(BM_SymaxsCubane)->Unit(benchmark::kMicrosecond);
 
 void BM_SymaxsOctahedralCluster(benchmark::State& state) {
   const Molecule m = octahedralCluster(static_cast<int>(state.range(0)));
   runSearch(state, m, "OH ");
   state.SetComplexityN(m.count());
+  state.SetLabel("octahedral cluster");
 }
 BENCHMARK(BM_SymaxsOctahedralCluster)
+    ->ArgName("target")
     ->Arg(100)
     ->Arg(1000)
     ->Arg(5000)

@@ -88,7 +88,8 @@ void BM_NumDofAndTidy(benchmark::State& state) {
   }
   state.counters["atoms"] = natoms;
   state.SetComplexityN(natoms);
+  state.SetLabel("48-operation cluster");
 }
-BENCHMARK(BM_NumDofAndTidy)->Arg(2)->Arg(21)->Arg(104)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_NumDofAndTidy)->ArgName("orbits")->Arg(2)->Arg(21)->Arg(104)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -13,6 +13,15 @@ using corvin::bench::Cluster;
 
 int silent(const char*) { return 0; }
 
+const char* familyName(int kind) {
+  switch (kind) {
+    case 0: return "rock-salt cube";
+    case 1: return "ring stack";
+    case 3: return "general orbits of Oh";
+    default: return "random cloud";
+  }
+}
+
 Cluster clusterFor(int kind, int size) {
   switch (kind) {
     case 0: return corvin::bench::rockSaltCube(size);
@@ -37,6 +46,7 @@ void BM_Symtry(benchmark::State& state) {
   }
   state.counters["atoms"] = n;
   state.counters["nops"] = nops;
+  state.SetLabel(familyName(static_cast<int>(state.range(0))));
 }
 
 void BM_Symsearch(benchmark::State& state) {
@@ -55,9 +65,10 @@ void BM_Symsearch(benchmark::State& state) {
   state.counters["atoms"] = n;
   state.counters["nops"] = nops;
   state.counters["found"] = found;
+  state.SetLabel(familyName(static_cast<int>(state.range(0))));
 }
 
-// Kinds: 0 rock-salt cube (side), 1 ring stack (rings), 2 random cloud (atoms), 3 general orbits of
+// Families: 0 rock-salt cube (side), 1 ring stack (rings), 2 random cloud (atoms), 3 general orbits of
 // Oh in a general orientation, no atom on an axis (atoms).
 void exactSizes(benchmark::internal::Benchmark* b) {
   for (int side : {5, 9, 11, 17}) b->Args({0, side});
@@ -73,7 +84,7 @@ void ladderSizes(benchmark::internal::Benchmark* b) {
   for (int atoms : {30, 100, 500, 5000}) b->Args({2, atoms});
 }
 
-BENCHMARK(BM_Symtry)->Apply(exactSizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Symsearch)->Apply(ladderSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Symtry)->ArgNames({"family", "size"})->Apply(exactSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Symsearch)->ArgNames({"family", "size"})->Apply(ladderSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -42,37 +42,39 @@ static int printLibraryText(const char* text) {
   return 0;
 }
 
-/* ---- Elements: symbol, atomic number and standard atomic weight (amu). */
+/* ---- Elements: standard atomic weights (amu) by atomic number, as the library numbers the elements
+   (1 to 112); for elements without a stable isotope the mass number of the longest-lived one. */
 
-typedef struct Element {
-  const char* symbol;
-  int z;
-  double mass;
-} Element;
+enum { kMaxElement = 112 };
 
-static const Element kElements[] = {
-    {"H", 1, 1.008},     {"He", 2, 4.0026},   {"Li", 3, 6.94},     {"Be", 4, 9.0122},   {"B", 5, 10.81},
-    {"C", 6, 12.011},    {"N", 7, 14.007},    {"O", 8, 15.999},    {"F", 9, 18.998},    {"Ne", 10, 20.180},
-    {"Na", 11, 22.990},  {"Mg", 12, 24.305},  {"Al", 13, 26.982},  {"Si", 14, 28.085},  {"P", 15, 30.974},
-    {"S", 16, 32.06},    {"Cl", 17, 35.45},   {"Ar", 18, 39.948},  {"K", 19, 39.098},   {"Ca", 20, 40.078},
-    {"Sc", 21, 44.956},  {"Ti", 22, 47.867},  {"V", 23, 50.942},   {"Cr", 24, 51.996},  {"Mn", 25, 54.938},
-    {"Fe", 26, 55.845},  {"Co", 27, 58.933},  {"Ni", 28, 58.693},  {"Cu", 29, 63.546},  {"Zn", 30, 65.38},
-    {"Ga", 31, 69.723},  {"Ge", 32, 72.630},  {"As", 33, 74.922},  {"Se", 34, 78.971},  {"Br", 35, 79.904},
-    {"Kr", 36, 83.798},  {"I", 53, 126.90},
+static const double kAtomicWeight[kMaxElement + 1] = {
+    0.0,     1.008,   4.0026,  6.94,    9.0122,  10.81,   12.011,  14.007,  15.999,  18.998,  20.180,
+    22.990,  24.305,  26.982,  28.085,  30.974,  32.06,   35.45,   39.948,  39.098,  40.078,  44.956,
+    47.867,  50.942,  51.996,  54.938,  55.845,  58.933,  58.693,  63.546,  65.38,   69.723,  72.630,
+    74.922,  78.971,  79.904,  83.798,  85.468,  87.62,   88.906,  91.224,  92.906,  95.95,   98.0,
+    101.07,  102.91,  106.42,  107.87,  112.41,  114.82,  118.71,  121.76,  127.60,  126.90,  131.29,
+    132.91,  137.33,  138.91,  140.12,  140.91,  144.24,  145.0,   150.36,  151.96,  157.25,  158.93,
+    162.50,  164.93,  167.26,  168.93,  173.05,  174.97,  178.49,  180.95,  183.84,  186.21,  190.23,
+    192.22,  195.08,  196.97,  200.59,  204.38,  207.2,   208.98,  209.0,   210.0,   222.0,   223.0,
+    226.0,   227.0,   232.04,  231.04,  238.03,  237.0,   244.0,   243.0,   247.0,   247.0,   251.0,
+    252.0,   257.0,   258.0,   259.0,   266.0,   267.0,   268.0,   269.0,   270.0,   269.0,   278.0,
+    281.0,   282.0,   285.0,
 };
 
-static char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
-
-/* The element named by a symbol in any case ("CL", "cl") or by its atomic number. */
-static const Element* findElement(const char* token) {
-  const int z = token[0] >= '0' && token[0] <= '9' ? atoi(token) : 0;
-  for (size_t i = 0; i < sizeof kElements / sizeof kElements[0]; ++i) {
-    const char* s = kElements[i].symbol;
-    size_t k = 0;
-    while (s[k] != '\0' && asciiLower(token[k]) == asciiLower(s[k])) ++k;
-    if ((s[k] == '\0' && token[k] == '\0') || z == kElements[i].z) return &kElements[i];
-  }
-  return NULL;
+/* The atomic number named by an element symbol in any case ("PT", "pt"), read by the library's
+   getCFDcode, or by the number itself; 0 for anything else. */
+static int atomicNumber(const char* token) {
+  size_t digits = 0, letters = 0;
+  while (token[digits] >= '0' && token[digits] <= '9') ++digits;
+  while ((token[letters] >= 'A' && token[letters] <= 'Z') || (token[letters] >= 'a' && token[letters] <= 'z'))
+    ++letters;
+  const size_t length = strlen(token);
+  int z = 0;
+  if (digits == length && digits <= 3)
+    z = atoi(token);
+  else if (letters == length && letters <= 2)
+    z = getCFDcode(token); /* an element symbol gives its atomic number */
+  return z >= 1 && z <= kMaxElement ? z : 0;
 }
 
 /* ---- Molecule input. */
@@ -84,31 +86,46 @@ typedef struct Molecule {
   double xyz[3 * kMaxAtoms]; /* x, y, z per atom, angstrom */
 } Molecule;
 
-/* Reads an XYZ file: the atom count, a comment line, then one "symbol x y z" line per atom. */
+/* Reads an XYZ file: the atom count, a comment line, then one "symbol x y z" line per atom. A failure
+   is reported with the file and the line it concerns. */
 static int readXyz(const char* path, Molecule* mol) {
   FILE* f = fopen(path, "r");
   if (f == NULL) {
-    fprintf(stderr, "cannot open %s\n", path);
+    fprintf(stderr, "%s: cannot open\n", path);
     return 0;
   }
   char line[kMaxLine];
-  int ok = fgets(line, sizeof line, f) != NULL && sscanf(line, "%d", &mol->natoms) == 1 && mol->natoms >= 1 &&
-           mol->natoms <= kMaxAtoms && fgets(line, sizeof line, f) != NULL;
+  int ok = 0;
+  long count = 0;
+  char rest[2];
+  if (fgets(line, sizeof line, f) == NULL || sscanf(line, "%ld %1s", &count, rest) != 1 || count < 1) {
+    fprintf(stderr, "%s:1: bad atom count: a positive number expected\n", path);
+  } else if (count > kMaxAtoms) {
+    fprintf(stderr, "%s:1: too many atoms: %ld, this example reads at most %d\n", path, count, kMaxAtoms);
+  } else if (fgets(line, sizeof line, f) == NULL) {
+    fprintf(stderr, "%s:2: missing comment line\n", path);
+  } else {
+    mol->natoms = (int)count;
+    ok = 1;
+  }
   for (int i = 0; ok && i < mol->natoms; ++i) {
+    const int number = i + 3;
     char symbol[16];
     double* x = &mol->xyz[3 * i];
-    ok = fgets(line, sizeof line, f) != NULL && sscanf(line, "%15s %lf %lf %lf", symbol, &x[0], &x[1], &x[2]) == 4;
-    const Element* e = ok ? findElement(symbol) : NULL;
-    if (ok && e == NULL) {
-      fprintf(stderr, "%s: unknown element %s\n", path, symbol);
+    if (fgets(line, sizeof line, f) == NULL) {
+      fprintf(stderr, "%s:%d: missing line: atom %d of %d\n", path, number, i + 1, mol->natoms);
       ok = 0;
-    } else if (ok) {
-      mol->types[i] = e->z;
-      mol->mass[i] = e->mass;
+    } else if (sscanf(line, "%15s %lf %lf %lf", symbol, &x[0], &x[1], &x[2]) != 4) {
+      fprintf(stderr, "%s:%d: bad line: \"symbol x y z\" expected\n", path, number);
+      ok = 0;
+    } else if ((mol->types[i] = atomicNumber(symbol)) == 0) {
+      fprintf(stderr, "%s:%d: unknown element %s\n", path, number, symbol);
+      ok = 0;
+    } else {
+      mol->mass[i] = kAtomicWeight[mol->types[i]];
     }
   }
   fclose(f);
-  if (!ok) fprintf(stderr, "%s: not a readable XYZ molecule (at most %d atoms)\n", path, kMaxAtoms);
   return ok;
 }
 
@@ -290,6 +307,65 @@ static int readCenters(const char* path, CfdCenter* rows, int capacity) {
   return n;
 }
 
+/* The template's positions, as corvin/pharm.h documents their order: order[p] receives the template row
+   at position p (the p of a match's assign entries); returns the number of positions. */
+static int isMainCentre(const CfdCenter* c) {
+  static const unsigned kSecondParts[6] = {0x80000002u, 0x80000040u, 0x80000042u,
+                                           0x80000080u, 0x80020000u, 0x80020042u};
+  const unsigned code = (unsigned)c->code;
+  if (c->priority == 5 || code == 0u || code == 0x80000000u || code == 0xC0000000u) return 0;
+  for (int k = 0; k < 6; ++k)
+    if (code == kSecondParts[k]) return 0;
+  return 1;
+}
+
+static int templatePositions(const CfdCenter* rows, int n, int* order) {
+  int codes[kMaxRows], keys[kMaxRows], nSets = 0;
+  /* Sets of equal code in the order the codes first appear; key 999 when all are MUST_FIT, else their count. */
+  for (int r = 0; r < n; ++r) {
+    if (!isMainCentre(&rows[r])) continue;
+    int s = 0;
+    while (s < nSets && codes[s] != rows[r].code) ++s;
+    if (s == nSets) {
+      int all = 0, must = 0;
+      for (int q = r; q < n; ++q) {
+        if (!isMainCentre(&rows[q]) || rows[q].code != rows[r].code) continue;
+        ++all;
+        if (rows[q].priority == 1) ++must;
+      }
+      codes[nSets] = rows[r].code;
+      keys[nSets++] = must == all ? 999 : must;
+    }
+  }
+  /* The exchange sort by descending key. */
+  for (int i = 0; i + 1 < nSets; ++i)
+    for (int j = i + 1; j < nSets; ++j)
+      if (keys[j] > keys[i]) {
+        const int code = codes[i], key = keys[i];
+        codes[i] = codes[j];
+        keys[i] = keys[j];
+        codes[j] = code;
+        keys[j] = key;
+      }
+  /* Each set in row order, then every later MUST_FIT centre exchanged into each place without one. */
+  int p = 0;
+  for (int s = 0; s < nSets; ++s) {
+    const int first = p;
+    for (int r = 0; r < n; ++r)
+      if (isMainCentre(&rows[r]) && rows[r].code == codes[s]) order[p++] = r;
+    for (int k = first; k < p - 1; ++k) {
+      if (rows[order[k]].priority == 1) continue;
+      for (int l = k + 1; l < p; ++l)
+        if (rows[order[l]].priority == 1) {
+          const int t = order[k];
+          order[k] = order[l];
+          order[l] = t;
+        }
+    }
+  }
+  return p;
+}
+
 static int pharmacophoreMatch(const char* templatePath, const char* moleculePath) {
   CfdCenter tmpl[kMaxRows], mol[kMaxRows];
   const int nt = readCenters(templatePath, tmpl, kMaxRows);
@@ -313,6 +389,8 @@ static int pharmacophoreMatch(const char* templatePath, const char* moleculePath
     return 1;
   }
   printf("  template of %d rows against %d molecule rows: %d kept matches\n", nt, nm, nMatches);
+  int positionRow[kMaxRows];
+  const int nPositions = templatePositions(tmpl, nt, positionRow);
 
   char name[180]; /* getCFDstring composes names of up to 179 characters */
   for (int i = 0; i < nMatches && i < 5; ++i) {
@@ -322,33 +400,26 @@ static int pharmacophoreMatch(const char* templatePath, const char* moleculePath
     printf("  #%d score %.4f  fit %.4f  matched %d  excluded-volume clashes %g%s\n", i + 1, score, dist2,
            nMatched, exclVol, isMirror ? "  (mirror image)" : "");
     /* assign[p] is the molecule group at template position p, -1 for an empty; trailing entries are -1. */
-    int last = nt - 1;
-    while (last >= 0 && assign[last] < 0) --last;
-    for (int p = 0; p <= last; ++p) {
+    for (int p = 0; p < nPositions; ++p) {
+      const CfdCenter* t = &tmpl[positionRow[p]];
+      printf("      position %d  template row %d (%s)", p, positionRow[p], getCFDstring(t->code, name));
       if (assign[p] < 0) {
-        printf("      position %d  empty\n", p);
+        printf("  empty\n");
         continue;
       }
       /* The group's first row, carried into the template frame by the match's transform (row-vector
-         form, applied after negating x for a mirror-image match), and the template row it lands on. */
+         form, applied after negating x for a mirror-image match), and how far from its row it lands. */
       int r = 0;
       while (r < nm && mol[r].group != assign[p]) ++r;
-      if (r == nm) continue;
+      if (r == nm) {
+        printf("  molecule group %d\n", assign[p]);
+        continue;
+      }
       const double x = isMirror ? -mol[r].x : mol[r].x;
       double moved[3];
       for (int c = 0; c < 3; ++c) moved[c] = x * rot[c] + mol[r].y * rot[4 + c] + mol[r].z * rot[8 + c] + rot[12 + c];
-      int nearest = 0;
-      double best = INFINITY;
-      for (int t = 0; t < nt; ++t) {
-        const double d = hypot(hypot(moved[0] - tmpl[t].x, moved[1] - tmpl[t].y), moved[2] - tmpl[t].z);
-        if (d < best) {
-          best = d;
-          nearest = t;
-        }
-      }
-      printf("      position %d  molecule group %d (%s) lands %.2f A from template row %d", p, assign[p],
-             getCFDstring(mol[r].code, name), best, nearest);
-      printf(" (%s)\n", getCFDstring(tmpl[nearest].code, name));
+      const double d = hypot(hypot(moved[0] - t->x, moved[1] - t->y), moved[2] - t->z);
+      printf("  <- molecule group %d (%s), %.2f A off\n", assign[p], getCFDstring(mol[r].code, name), d);
     }
   }
   releasePharm(pharm);

@@ -9,7 +9,14 @@
 CORVIN_EXTERN_C_BEGIN
 
 /* CFD codes name a centre's chemical function: 0 and 0x80000000 unused, 1..112 elements, 501..503
-   group kinds, bit 31 set a set of function flags (0xC0000000 an excluded volume). */
+   group kinds (RingGroup, TerminalGroup, InternalGroup), bit 31 set an OR of function flags:
+   HBA_center 0x80000001, HBA_lp 0x80000002, HBD_CENTER 0x80000010, HBD 0x80000020, HBD_EMPTY 0x80000040,
+   DIRECTION 0x80000080, HPHOBE_general 0x80000100, HPHOBE_halogen 0x80000200, HPHOBE_aryl 0x80000400,
+   HPHOBE_ring 0x80000800, RING_arom 0x80010000, RING_empty 0x80020000, POS 0x80040000, NEG 0x80080000,
+   EMPTY 0xC0000000 (an excluded volume). Combined: HPHOBE (= HPHOBE_wildcard) 0x8000FF00, HB_center
+   0x80000011, HB_empty 0x80000042, AROM_HPHOBE 0x80010800, anyHPHOBEorAROM 0x8001FF00, POS_HB_center
+   0x80040011, POS_HB_acceptor 0x80040001. Second parts of a centre: 0x80000002, 0x80000040, 0x80000042,
+   0x80000080, 0x80020000, 0x80020042. */
 
 /* Name of a CFD code. With buffer (180 bytes at least) the name is written there and buffer
    returned; without, a pointer to constant text ("UNKNOWN_CFD" for codes without a table name). */
@@ -69,13 +76,15 @@ int releasePharm(Pharm* pharm);
    the best matches in it; *nMatches receives K, the number of kept matches to read (0 unless the
    matching ran to its end; nMatches may be NULL). mode 0-99 selects the matching mode (0 as 4, 1-4 own
    settings, others and negative ones keep 99 levels); mode + 100 only builds and checks the molecule
-   setup. The setup is rebuilt when the mode changes and reused (only new positions for the same rows)
-   while it stays. checkCollisions nonzero counts internal collisions, mirror nonzero fits the mirror
-   image as well. Returns 0, or with a one-line message in errbuf (256 bytes): 7 NULL template, no type
-   set or a ninth second part of one group; 8 no rows (nRows <= 0 or NULL rows), a negative group of a
-   main centre or a type set with too few candidates; 9 a group claimed by two main centres; 10 a failed
-   alignment; 12 a setup missing or built for another row count; -1 no memory (the slot table of a huge
-   group number included). */
+   setup. The setup is rebuilt when the mode changes or when any row's code or group differs from the
+   rows it was built from (another molecule); the same rows with new positions (another conformer)
+   reuse it, check-only calls included (such a call then matches). Group numbers are names only: any
+   values from 0 up, memory grows with the rows. checkCollisions nonzero counts internal collisions,
+   mirror nonzero fits the mirror image as well. Returns 0, or with a one-line message in errbuf (256
+   bytes): 7 NULL template, no type set or a ninth second part of one group; 8 no rows (nRows <= 0 or
+   NULL rows), a negative group of a main centre or a type set with too few candidates; 9 a group
+   claimed by two main centres; 10 a failed alignment; 12 a setup missing or built for another row
+   count (same mode); -1 no memory. */
 int getCfdMatches(Pharm* pharm, int nRows, const CfdCenter* rows, int mode, int checkCollisions, int mirror,
                   int* nMatches, char* errbuf);
 
@@ -84,10 +93,25 @@ int getCfdMatches(Pharm* pharm, int nRows, const CfdCenter* rows, int mode, int 
    K (the count getCfdMatches returned) are the matches of its keep window. Writes the score (0 to 1), the
    quadratic fit value, the matched count, the 16 doubles of the RotxMatrix carrying the molecule onto the
    template, the assignment (one int per template row given to getPharm: entry p below the number of
-   template centres is the molecule group at centre p in the template's position order, -1 an empty; the
-   later entries are -1), the excluded-volume value and the mirror flag (1: rot applies to the molecule with
-   x negated). Every output may be NULL. Returns 0, or 1 with nothing written for a NULL pharm or an index
-   without a match. */
+   template centres is the molecule group at template position p, -1 an empty; the later entries are -1),
+   the excluded-volume value and the mirror flag (1: rot applies to the molecule with x negated). Every
+   output may be NULL. Returns 0, or 1 with nothing written for a NULL pharm or an index without a match.
+
+   Template positions, computed from the rows given to getPharm:
+   1. The main centres are the rows that are not ignored (priority 5, code 0 or 0x80000000), not excluded
+      volumes (0xC0000000) and not second parts (0x80000002, 0x80000040, 0x80000042, 0x80000080,
+      0x80020000, 0x80020042); one position each.
+   2. They form sets of equal code, listed in the order in which each code first appears in the rows.
+   3. Each set has a key: 999 when all its centres have priority 1 (MUST_FIT), else the number of its
+      priority-1 centres. For i = 0 .. S-2 and, inside, j = i+1 .. S-1: when the set now at place j has a
+      greater key than the set now at place i, the two exchange places. (Descending keys; sets of equal
+      keys need not keep the order of step 2.)
+   4. Inside a set the centres start in row order. For k = 0 .. m-2: when the centre at k does not have
+      priority 1, then for l = k+1 .. m-1 each centre now at l that has priority 1 exchanges places with
+      the centre now at k (every one in turn, not only the first).
+   5. Position p runs through the sets in the order of step 3 and through each set in the order of step 4.
+   Example: rows (code, priority) A 2, B 1, C 2, A 1, C 1 give sets A (key 1), B (999), C (1); step 3
+   gives B, A, C; positions: row 1 | rows 3, 0 | rows 4, 2. */
 int getAlignRotx3(const Pharm* pharm, int idx, double* score, double* dist2, int* nMatched, double* rot,
                   int* assign, double* exclVol, int* mirror);
 

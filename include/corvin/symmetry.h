@@ -35,8 +35,9 @@ void prettygroupf_(char* name, const int* n, int name_len);
    grp (3 characters, blank-padded, e.g. "CNV") with the principal order in *n, the molecule turned into
    the standard orientation in work (work = R (xyz - centroid), main axis along z, second axis along x),
    R column-major. Searches only when bit 0 of *use1 is set or *use2 is nonzero (else "C1 ", R the
-   identity, work a copy of xyz). *tol comes back as the tolerance finally used, which can be larger.
-   grp_len is not read. */
+   identity, work a copy of xyz). *tol is no distance: coordinates a and b of an atom and an image agree
+   when |a - b| <= *tol (|a| + |b| + 1) / 2, each coordinate on its own; results are not monotonic in
+   it. *tol comes back as the tolerance finally used, which can be larger. grp_len is not read. */
 void symaxs_(const int* natoms, const int* types, const double* xyz, double* work, double* R, char* grp,
              int* n, double* tol, const int* use1, const int* use2, int grp_len);
 
@@ -45,7 +46,7 @@ void symaxs_(const int* natoms, const int* types, const double* xyz, double* wor
    x' = M^T x, coordinates double(3, natoms). nops is at most 48. */
 
 /* Splits the atoms into orbits: nuniq representatives in iuniq (lowest atom of each orbit first)
-   and ndof symmetry-preserving internal degrees of freedom. iwork: int(natoms, natoms) scratch.
+   and ndof symmetry-preserving internal degrees of freedom. iwork: natoms ints of scratch (no more).
    ierr: 0; 15 an atom the operations carry nowhere (e.g. nops 0); 16 a group code outside the
    table; 17 nops above 48 or an atmperm entry outside 0..natoms. ndof is unchanged on an error. */
 void mmnumdof_(const int* natoms, const int* nops, const char* grp, const int* norder, int* ndof,
@@ -141,7 +142,8 @@ void getsyml_(const int* natoms, const int* nbf, const int* nshell, const shellr
    trivial flip, the caller's molecule centred, with R the identity), orientation R, and the nops
    operations with their atmperm table. Groups whose operations cannot be built default to "S2N" or
    "CNV" with a two-line message; operations that leave an atom without a partner are removed and
-   reported. The search runs when *use1 or *use2 is nonzero. *tol is not written. */
+   reported. The search runs when *use1 or *use2 is nonzero (else "C1 " with the identity alone); *tol
+   as for symaxs_, not written. */
 void symtry_(const int* natoms, const int* types, const double* xyz, char* grp, int* norder,
              double* work, double* R, int* nops, int* atmperm, double* symops, const double* tol,
              const int* use1, const int* use2, int grp_len);
@@ -163,15 +165,17 @@ int symsearch_(int natoms, const int* types, const double* xyz, char* grp, int* 
 
 /* ---- Symmetry-adapted basis functions. */
 
-/* Builds orthonormal symmetry-adapted combinations of the *nbf (<= 600) basis functions from the real
+/* Builds symmetry-adapted combinations of the *nbf (<= 600) basis functions from the real
    character table chartab (*nrow x *nops, *nirr <= 12 irreps, *icplx 1 for complex-pair E rows, labels
    3 x nirr chars) and the caller's basis: *nshell shells with first function ishfirst and kind ishkind
    (1 s, 3 p, 4 sp, 6 Cartesian d, 5 spherical d when *ispher is nonzero), shlperm int(48, nshell) the
    image shell of each shell per operation, ptrans double(3, 3, 48) and dtrans double(6, 6, 48) how each
    operation mixes a shell's p and d functions. Classes *lmax down to 0 are treated (negative: none).
    coef (nbf x nbf) receives the functions irrep by irrep in table order; *nsym entries of copy count
-   symcnt, dimension symdim and label symlab (3 chars each) summarise them (a Cartesian d basis lists a
-   degenerate irrep once per partner, with dimension 1). A projection, copy or partner that vanishes, a
+   symcnt, dimension symdim and label symlab (3 chars each) summarise them. Columns are normalised and,
+   without Cartesian d shells, orthonormal; Cartesian d transforms are not orthogonal, so with them the
+   columns are symmetry-adapted but not orthonormal, and a degenerate irrep is listed once per partner,
+   with dimension 1. A projection, copy or partner that vanishes, a
    table that asks for more functions than a set has, or arguments outside the limits (nops 1..48,
    nirr 0..12, rows beyond nrow, shells outside 1..nbf or overlapping, image shells of another kind)
    print " ***ERROR*** No orthogonal set" with the class and pass and leave nsym, symcnt, symdim and

@@ -63,9 +63,11 @@ class AssignmentFit {
  private:
   // The slot at position p, or NULL for an empty.
   const CfdGroup* slotAt(int p) const {
-    const std::int32_t g = ph_.assignment[static_cast<std::size_t>(p)];
-    if (g < 0 || g > ph_.nSlots || static_cast<std::size_t>(g) >= ph_.slots.size()) return nullptr;
-    const CfdGroup& slot = ph_.slots[static_cast<std::size_t>(g)];
+    const std::size_t at = static_cast<std::size_t>(p);
+    if (at >= run_.positionSlots.size()) return nullptr;
+    const std::int32_t s = run_.positionSlots[at];
+    if (s < 0 || static_cast<std::size_t>(s) >= ph_.slots.size()) return nullptr;
+    const CfdGroup& slot = ph_.slots[static_cast<std::size_t>(s)];
     return slot.code == kUnusedFlagCode ? nullptr : &slot;
   }
 

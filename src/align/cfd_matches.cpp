@@ -1,5 +1,5 @@
-// getCfdMatches: the mode, the molecule setup (rebuilt only when the mode changes), the check-only
-// form, the per-call positions, and the enumeration matcher.
+// getCfdMatches: the mode, the molecule setup (kept while the mode and the rows' codes and groups
+// stay), the check-only form, the per-call positions, and the enumeration matcher.
 #include "align/cfd_matches.h"
 
 #include <exception>
@@ -33,9 +33,11 @@ int matchCfdCenters(Pharm* pharm, int nRows, const CfdCenter* rows, int mode, in
     const bool checkOnly = mode >= kCheckOnlyMode;
     if (checkOnly) mode -= kCheckOnlyMode;
     if (mode == 0) mode = 4;
-    // A setup is rebuilt for a new mode, after a failed rebuild, and when collisions are to be
+    // A setup is rebuilt for a new mode, after a failed rebuild, for rows whose codes or groups
+    // differ from those it was built from (another molecule), and when collisions are to be
     // counted but the setup kept no bulk centres (they would all count as 0).
-    const bool rebuild = mode != p.setupMode || p.setupMode == -1 || (p.checkCollisions == 1 && p.bulkXyz.empty());
+    const bool rebuild = mode != p.setupMode || p.setupMode == -1 || setupRowsDiffer(p, nRows, rows) ||
+                         (p.checkCollisions == 1 && p.bulkXyz.empty());
     const MatchSettings settings = matchSettings(mode, p.nMustFit, p.nCenters);
     p.keepLevels = settings.keepLevels;
 
@@ -45,6 +47,8 @@ int matchCfdCenters(Pharm* pharm, int nRows, const CfdCenter* rows, int mode, in
       if (rc != kSetupOk) return rc;
       p.setupMode = mode;
       if (checkOnly) return checkSetupCandidates(p, errbuf);
+    } else {
+      ++p.setupReuses;
     }
 
     const int rc = loadMoleculePositions(p, nRows, rows, errbuf);

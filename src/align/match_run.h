@@ -31,7 +31,8 @@ struct MatchRun {
   std::string assignmentLabel;  // name of the current assignment; built only when verbosity is nonzero
   std::string fitLabel;         // name of the current fit; built by the fit stage
 
-  std::vector<std::int32_t> groupUse;  // nSlots + 1 use counts of the double-use filter
+  std::vector<std::int32_t> positionSlots;  // per position the index into slots of its candidate, -1 none
+  std::vector<std::int32_t> groupUse;       // use count of every slot for the double-use filter
 
   // Point arrays of one fit, with room for molCenters points (every point is a distinct molecule row).
   std::vector<double> templateXyz;    // 3 per point

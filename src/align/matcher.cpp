@@ -67,8 +67,8 @@ class Enumerator {
  private:
   std::int32_t positions(std::int32_t s) const { return p_.setLast[at(s)] - p_.setFirst[at(s)] + 1; }
 
-  const CfdGroup& slotAt(std::int32_t s, std::int32_t pos) const {
-    return p_.slots[at(p_.candidates[at(s)][at(p_.digits[at(pos)])])];
+  std::int32_t slotIndexAt(std::int32_t s, std::int32_t pos) const {
+    return p_.candidates[at(s)][at(p_.digits[at(pos)])];
   }
 
   static bool isEmpty(const CfdGroup& g) { return g.code == kUnusedFlagCode; }
@@ -113,18 +113,17 @@ class Enumerator {
       run_.assignmentLabel.clear();
       appendf(run_.assignmentLabel, "%5d)", run_.nonunique);
     }
-    const std::int64_t highest = std::int64_t{p_.nSlots} + p_.nOkToMiss + 1;
     bool redundant = false;
     for (std::int32_t s = 0; s < p_.nSets; ++s) {
       std::int32_t lowestEmpty = 0;
       for (std::int32_t pos = p_.setFirst[at(s)]; pos <= p_.setLast[at(s)]; ++pos) {
-        const CfdGroup& g = slotAt(s, pos);
+        const std::int32_t slot = slotIndexAt(s, pos);
+        const CfdGroup& g = p_.slots[at(slot)];
         p_.assignment[at(pos)] = g.group;
+        run_.positionSlots[at(pos)] = slot;
         if (isEmpty(g) && (lowestEmpty == 0 || -g.row < lowestEmpty)) lowestEmpty = -g.row;
         if (label) {
-          if (g.group < -1 || g.group > highest)
-            appendf(run_.assignmentLabel, " %2s", "?");
-          else if (isEmpty(g))
+          if (isEmpty(g))
             appendf(run_.assignmentLabel, " %2s", "*");
           else
             appendf(run_.assignmentLabel, " %2d", g.group);
@@ -153,7 +152,7 @@ class Enumerator {
                         scanned + 1);
           offence = scanned;
         }
-      } else if (++run_.groupUse[at(g)] > 1) {
+      } else if (++run_.groupUse[at(run_.positionSlots[at(scanned)])] > 1) {
         if (p_.verbosity >= 3)
           alignOutput("%s skipped, group %d used multiple times\n", run_.assignmentLabel.c_str(), g);
         offence = scanned;
@@ -161,7 +160,7 @@ class Enumerator {
     }
     // Only the counts touched were raised; put them back to 0.
     for (std::int32_t pos = 0; pos < scanned; ++pos)
-      if (p_.assignment[at(pos)] >= 0) run_.groupUse[at(p_.assignment[at(pos)])] = 0;
+      if (p_.assignment[at(pos)] >= 0) run_.groupUse[at(run_.positionSlots[at(pos)])] = 0;
     return offence;
   }
 
@@ -233,7 +232,8 @@ class Enumerator {
 // The call's working state, with point arrays for molCenters points.
 void prepareRun(const Pharm& p, MatchRun& run) {
   run.traceLevel = p.verbosity > 3 ? p.verbosity - 3 : 0;
-  run.groupUse.assign(at(p.nSlots) + 1, 0);
+  run.positionSlots.assign(at(std::max(p.nCenters, 0)), -1);
+  run.groupUse.assign(p.slots.size(), 0);
   run.sizePointArrays(at(std::max(p.molCenters, 0)));
 }
 

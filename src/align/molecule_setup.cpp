@@ -2,11 +2,10 @@
 // check-only test, the per-call copy of positions and the close-hydrophobe marks.
 #include "align/molecule_setup.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>
+#include <unordered_map>
 
 #include "align/selections.h"
 #include "output/channel.h"
@@ -29,16 +28,6 @@ bool fitsSet(std::int32_t code, std::int32_t setCode) {
 
 bool isEmptySlot(const CfdGroup& g) { return g.code == kUnusedFlagCode; }
 
-// Whether a slot table of count entries (with the matcher's use count per group) fits into the
-// memory that is free now; a huge group number otherwise asks for more than the machine has.
-bool slotTableFits(std::size_t count) {
-  const long pages = sysconf(_SC_AVPHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return true;
-  const std::size_t available = at(pages) * at(pageSize);
-  return count <= available / (sizeof(CfdGroup) + sizeof(std::int32_t));
-}
-
 class SetupBuilder {
  public:
   SetupBuilder(Pharm& pharm, int nRows, const CfdCenter* rows, char* errbuf)
@@ -53,14 +42,9 @@ class SetupBuilder {
     p_.candidates.resize(at(p_.nSets));
     for (std::vector<std::int32_t>& c : p_.candidates) c.reserve(at(nRows_) + 1 + at(p_.nOkToMiss));
     p_.centerMap.assign(at(nRows_), RowMapEntry{});
-
-    std::int32_t largest = nRows_;
-    for (int r = 0; r < nRows_; ++r) largest = std::max(largest, rows_[r].group);
-    const std::size_t slotCount = at(largest) + 1 + at(p_.nOkToMiss);
-    if (!slotTableFits(slotCount))
-      return failWith(errbuf_, kSetupException, "Group number %d too large: no memory for its slot table", largest);
-    p_.nSlots = largest;
-    p_.slots.assign(slotCount, CfdGroup{});
+    // One slot per claimed group, so the tables grow with the rows and not with the group numbers.
+    p_.slots.reserve(at(nRows_) + at(p_.nOkToMiss));
+    slotOfGroup_.reserve(at(nRows_));
 
     if (p_.nExcl != 0 || p_.checkCollisions == 1) {
       p_.bulkXyz.assign(3 * at(nRows_), 0.0);
@@ -70,8 +54,11 @@ class SetupBuilder {
     int rc = placeMainCenters();
     if (rc == kSetupOk) rc = attachSecondParts();
     if (rc != kSetupOk) return rc;
+    p_.nSlots = static_cast<std::int32_t>(p_.slots.size());
     addEmptySlots();
     if (p_.verbosity != 0) report();
+    p_.setupRows.resize(at(nRows_));
+    for (int r = 0; r < nRows_; ++r) p_.setupRows[at(r)] = RowIdentity{rows_[r].code, rows_[r].group};
     return kSetupOk;
   }
 
@@ -99,13 +86,16 @@ class SetupBuilder {
       const std::int32_t g = row.group;
       RowMapEntry& map = p_.centerMap[at(r)];
       if (!p_.bulkXyz.empty()) map.bulk = p_.nBulk++;
-      if (g < 0 || g > p_.nSlots)
-        return failWith(errbuf_, kSetupBadCenters, "Bad group number (%d) for center #%d", g, r);
+      if (g < 0) return failWith(errbuf_, kSetupBadCenters, "Bad group number (%d) for center #%d", g, r);
 
+      // A group claimed before keeps its slot (and is refused below); a new one takes the next.
+      const auto claimed = slotOfGroup_.find(g);
+      const bool taken = claimed != slotOfGroup_.end();
+      const std::int32_t slotIndex = taken ? claimed->second : static_cast<std::int32_t>(p_.slots.size());
       bool fitted = false;
       for (std::int32_t t = 0; t < p_.nSets; ++t) {
         if (!fitsSet(row.code, setCode(t))) continue;
-        addCandidate(t, g);
+        addCandidate(t, slotIndex);
         fitted = true;
         if (p_.verbosity >= 3)
           alignOutput(" Center %2d (group %2d) %8s matches type %d (%s)\n", r, g, name(row.code, centerName), t,
@@ -115,14 +105,15 @@ class SetupBuilder {
         if (p_.verbosity >= 3) alignOutput(" Center %2d (group %2d) %8s is not used\n", r, g, name(row.code, centerName));
         continue;
       }
-      CfdGroup& slot = p_.slots[at(g)];
-      if (slot.code != 0)
+      if (taken)
         return failWith(errbuf_, kSetupGroupReused, "Group number %d used multiple times in CFD. (center #%d)", g, r);
+      CfdGroup& slot = p_.slots.emplace_back();
       slot.code = row.code;
       slot.group = g;
       slot.nParts = 0;
       slot.row = r;
-      map.slot = g;
+      slotOfGroup_.emplace(g, slotIndex);
+      map.slot = slotIndex;
       map.part = 0;
       ++groupsUsed_;
     }
@@ -135,13 +126,13 @@ class SetupBuilder {
       const CfdCenter& row = rows_[r];
       if (!isSecondPartCode(row.code)) continue;
       const std::int32_t g = row.group;
-      if (g < 0 || g > p_.nSlots) continue;
-      CfdGroup& slot = p_.slots[at(g)];
-      if (slot.code == 0 || slot.group < 0) continue;
+      const auto claimed = slotOfGroup_.find(g);
+      if (claimed == slotOfGroup_.end()) continue;
+      CfdGroup& slot = p_.slots[at(claimed->second)];
       if (slot.nParts == kMaxParts)
         return failWith(errbuf_, kSetupNoTemplate, "Too many 2nd parts for group %d with center #%d", g, r + 1);
       ++slot.nParts;
-      p_.centerMap[at(r)].slot = g;
+      p_.centerMap[at(r)].slot = claimed->second;
       p_.centerMap[at(r)].part = slot.nParts;
     }
     return kSetupOk;
@@ -149,19 +140,16 @@ class SetupBuilder {
 
   // One empty slot per OK_TO_MISS position, numbered within its set.
   void addEmptySlots() {
-    if (p_.nOkToMiss == 0) return;
-    std::size_t next = at(p_.nSlots) + 1;
     for (std::int32_t t = 0; t < p_.nSets; ++t) {
       std::int32_t number = 0;
       for (std::int32_t pos = p_.setFirst[at(t)]; pos <= p_.setLast[at(t)]; ++pos) {
         if (p_.centers[at(pos)].priority != kPriorityOkToMiss) continue;
-        CfdGroup& slot = p_.slots[next];
+        addCandidate(t, static_cast<std::int32_t>(p_.slots.size()));
+        CfdGroup& slot = p_.slots.emplace_back();
         slot.code = kUnusedFlagCode;
         slot.group = -1;
         slot.nParts = 0;
         slot.row = -(++number);
-        addCandidate(t, static_cast<std::int32_t>(next));
-        ++next;
       }
     }
   }
@@ -197,12 +185,20 @@ class SetupBuilder {
   char* const errbuf_;
   int groupsSeen_ = 0;  // rows counted as groups: main centres and excluded volumes
   int groupsUsed_ = 0;  // claimed slots
+  std::unordered_map<std::int32_t, std::int32_t> slotOfGroup_;  // group number -> its slot
 };
 
 }  // namespace
 
 int buildMoleculeSetup(Pharm& pharm, int nRows, const CfdCenter* rows, char* errbuf) {
   return SetupBuilder(pharm, nRows, rows, errbuf).run();
+}
+
+bool setupRowsDiffer(const Pharm& p, int nRows, const CfdCenter* rows) {
+  if (nRows < 0 || at(nRows) != p.setupRows.size()) return false;
+  for (int r = 0; r < nRows; ++r)
+    if (!(p.setupRows[at(r)] == RowIdentity{rows[r].code, rows[r].group})) return true;
+  return false;
 }
 
 int checkSetupCandidates(Pharm& p, char* errbuf) {

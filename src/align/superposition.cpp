@@ -1,7 +1,11 @@
 // doSuperR: the six-parameter rigid superposition minimiser. Newton steps on the analytic Hessian,
 // a steepest-descent step in place of every fifth one, and a block of six partial line searches
-// whenever the Newton system is refused or the previous search needed many evaluations.
+// whenever the Newton system is refused or the previous search needed many evaluations. A run
+// that stops moving never passes for converged: a block search after one that ended back at its
+// start begins again from 1.0, and an unmoved iteration with a large gradient never counts.
 #include <cmath>
+
+#include "align/superposition.h"
 
 #include "align/line_search.h"
 #include "align/superposition_objective.h"
@@ -48,7 +52,10 @@ void printMarks(const SuperRProblem& problem) {
 }
 
 struct Minimiser {
+  Minimiser(const SuperRProblem& p, StallRule r) : problem(p), rule(r) {}
+
   const SuperRProblem& problem;
+  StallRule rule;
   double x[kParams] = {0, 0, 0, 0, 0, 0};
   double g[kParams] = {};
   double hess[36] = {};
@@ -57,6 +64,7 @@ struct Minimiser {
   double F = 0.0;
   double alpha = 1.0;
   int info = 0;
+  StallCounts stalls;
 
   void evaluate(int request) {
     superRObjective(&kParams, x, objResult, g, hess, nullptr, nullptr, &request, nullptr, &problem);
@@ -72,11 +80,17 @@ struct Minimiser {
   }
 
   // Six searches along parts of the gradient: translation, translation, angles, translation, the
-  // steepest single angle, angles. Returns the total evaluation count.
+  // steepest single angle, angles. Each starts from the step length the previous one returned; after
+  // one that ended back at its start (length 0) the next starts from 1.0, since from 0 it would
+  // return at once and leave the rest of the block unmoved. Returns the total evaluation count.
   int blockStep() {
     alpha = 1.0;
     int nfev = 0;
     for (int part = 0; part < 6; ++part) {
+      if (part > 0 && alpha == 0.0) {
+        ++stalls.zeroStarts;
+        if (rule == StallRule::kRestart) alpha = 1.0;
+      }
       double s[kParams] = {0, 0, 0, 0, 0, 0};
       switch (part) {
         case 0:
@@ -102,15 +116,8 @@ struct Minimiser {
 };
 
 }  // namespace
-}  // namespace corvin
 
-CORVIN_EXPORT void doSuperR(const SuperRProblem* problem, SuperRResult* result, int verbose) {
-  using namespace corvin;
-  if (problem == nullptr || result == nullptr) return;
-  if (problem->nPoints > 0 &&
-      (problem->fixedXyz == nullptr || problem->movingXyz == nullptr || problem->radii == nullptr)) {
-    return;
-  }
+StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule) {
   const bool trace = verbose != 0;
 
   int iopt[18];
@@ -118,24 +125,24 @@ CORVIN_EXPORT void doSuperR(const SuperRProblem* problem, SuperRResult* result, 
   int status = 0;
   superRDefaults(&kParams, iopt, ropt, &status);
 
-  Minimiser run{*problem};
+  Minimiser run(problem, rule);
   run.evaluate(kRequestHessian);
   double unmatched = run.objResult[1];
 
   if (trace) {
     alignOutput("Start    : F%-3d = %12.8g (%8.3g) %30s [", 0, run.F, unmatched, " ");
-    printMarks(*problem);
+    printMarks(problem);
     alignOutput("]\n");
   }
 
   double gnorm = norm6(run.g);
   if (gnorm < (std::fabs(run.F) + 1.0) * kEarlyExitGradient && gnorm < kEarlyExitGradient) {
     if (trace) alignOutput("exiting early %f %f\n", norm6(run.x), gnorm);
-    for (int k = 0; k < 3; ++k) result->angles[k] = 0.0, result->shift[k] = 0.0;
-    result->value = run.F;
-    result->gradNorm = gnorm;
-    result->lastStep = 0.0;
-    return;
+    for (int k = 0; k < 3; ++k) result.angles[k] = 0.0, result.shift[k] = 0.0;
+    result.value = run.F;
+    result.gradNorm = gnorm;
+    result.lastStep = 0.0;
+    return run.stalls;
   }
 
   double* x = run.x;
@@ -206,13 +213,19 @@ CORVIN_EXPORT void doSuperR(const SuperRProblem* problem, SuperRResult* result, 
     const bool t[5] = {decrease >= 0.0 && decrease < tolF, delx < tolX, gnorm < tolF, gnorm < kAbsoluteTolerance,
                        delx < kAbsoluteTolerance};
     const int passed = t[0] + t[1] + t[2] + t[3] + t[4];
-    if (passed < 4) {
-      conv = (passed == 3 && t[0]) ? conv + 1 : 0;
-    } else {
-      conv += 2;
-      if (passed == 5 && decrease < kTightFactorF * tolF && delx < kTightFactorX * tolX &&
-          gnorm < kTightFactorG * tolF && gnorm < kTightAbsolute && delx < kTightAbsolute) {
-        conv = kConvergedFast;
+    // A step that did not move proves nothing while the gradient is not small: the searches merely
+    // failed, so the iteration leaves the counter as it stands.
+    const bool stalled = delx == 0.0 && !(t[2] && t[3]);
+    if (stalled) ++run.stalls.unmoved;
+    if (rule == StallRule::kCarry || !stalled) {
+      if (passed < 4) {
+        conv = (passed == 3 && t[0]) ? conv + 1 : 0;
+      } else {
+        conv += 2;
+        if (passed == 5 && decrease < kTightFactorF * tolF && delx < kTightFactorX * tolX &&
+            gnorm < kTightFactorG * tolF && gnorm < kTightAbsolute && delx < kTightAbsolute) {
+          conv = kConvergedFast;
+        }
       }
     }
 
@@ -220,9 +233,9 @@ CORVIN_EXPORT void doSuperR(const SuperRProblem* problem, SuperRResult* result, 
       ++eligible;
       bool missing = false;
       // Without flags no class is known, so no centre counts as missing.
-      if (problem->types != nullptr && problem->flags != nullptr) {
-        for (int i = 0; i < problem->nPoints; ++i) {
-          if (problem->types[i] == kMustMatchType && problem->flags[i] != kCentreMatched) missing = true;
+      if (problem.types != nullptr && problem.flags != nullptr) {
+        for (int i = 0; i < problem.nPoints; ++i) {
+          if (problem.types[i] == kMustMatchType && problem.flags[i] != kCentreMatched) missing = true;
         }
       }
       umc = missing ? umc + 1 : 0;
@@ -244,7 +257,7 @@ CORVIN_EXPORT void doSuperR(const SuperRProblem* problem, SuperRResult* result, 
         alignOutput(" %s", umc == 0 ? " " : umc == 1 ? "." : umc == 2 ? "x" : "X");
       }
       alignOutput(" <%2d>%c [", nfev, kind);
-      printMarks(*problem);
+      printMarks(problem);
       alignOutput("]");
       alignOutput(" {%8.3f %8.3f %8.3f,  %9.4f %9.4f %9.4f}", x[0] * kDegrees, x[1] * kDegrees, x[2] * kDegrees,
                   x[3], x[4], x[5]);
@@ -254,23 +267,35 @@ CORVIN_EXPORT void doSuperR(const SuperRProblem* problem, SuperRResult* result, 
     if (conv > kConvergedAbove || (eligible != 0 && umc >= kMustMatchLimit)) break;
   }
 
-  for (int k = 0; k < 3; ++k) result->angles[k] = x[k], result->shift[k] = x[3 + k];
-  result->value = run.F;
-  result->gradNorm = gnorm;
-  result->lastStep = delx;
+  for (int k = 0; k < 3; ++k) result.angles[k] = x[k], result.shift[k] = x[3 + k];
+  result.value = run.F;
+  result.gradNorm = gnorm;
+  result.lastStep = delx;
 
   if (verbose > 0) {
-    printMarks(*problem);
+    printMarks(problem);
     alignOutput("\n");
-    alignOutput("-------- %d\n", problem->nPoints);
-    const double* shift1 = result->frameShift;
-    const double* rot1 = result->frameAngles;
-    const double* rot2 = result->angles;
-    const double* shift2 = result->shift;
+    alignOutput("-------- %d\n", problem.nPoints);
+    const double* shift1 = result.frameShift;
+    const double* rot1 = result.frameAngles;
+    const double* rot2 = result.angles;
+    const double* shift2 = result.shift;
     alignOutput("Tran. #1 : %11.7g %11.7g %11.7g\n", shift1[0], shift1[1], shift1[2]);
     alignOutput("Rot.  #1 : %11.7g %11.7g %11.7g\n", rot1[0] * kDegrees, rot1[1] * kDegrees, rot1[2] * kDegrees);
     alignOutput("Rot.  #2 : %11.7g %11.7g %11.7g\n", rot2[0] * kDegrees, rot2[1] * kDegrees, rot2[2] * kDegrees);
     alignOutput("Tran. #2 : %11.7g %11.7g %11.7g\n", shift2[0], shift2[1], shift2[2]);
-    alignOutput("Score(RMS) %11.7g\n", result->value);
+    alignOutput("Score(RMS) %11.7g\n", result.value);
   }
+  return run.stalls;
+}
+
+}  // namespace corvin
+
+CORVIN_EXPORT void doSuperR(const SuperRProblem* problem, SuperRResult* result, int verbose) {
+  if (problem == nullptr || result == nullptr) return;
+  if (problem->nPoints > 0 &&
+      (problem->fixedXyz == nullptr || problem->movingXyz == nullptr || problem->radii == nullptr)) {
+    return;
+  }
+  corvin::minimiseSuperposition(*problem, *result, verbose, corvin::StallRule::kRestart);
 }

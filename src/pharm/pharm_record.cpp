@@ -21,6 +21,7 @@ void release(std::vector<T>& v) {
 
 void releaseMoleculeSetup(Pharm& p) {
   p.molCenters = 0;
+  release(p.setupRows);
   release(p.candCount);
   release(p.slots);
   release(p.candidates);

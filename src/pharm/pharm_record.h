@@ -22,10 +22,10 @@ using Vec3 = std::array<double, 3>;
 
 // One group of a molecule as the matcher sees it (a slot).
 struct CfdGroup {
-  // 0 for a slot no centre claimed, 0x80000000 for an empty slot (a placeholder for a missing
-  // optional centre), else the CFD code of the molecule centre that owns the slot.
+  // 0x80000000 for an empty slot (a placeholder for a missing optional centre), else the CFD code
+  // of the molecule centre that owns the slot (0 while nothing is filled in).
   std::int32_t code = 0;
-  // Group number; -1 for an unclaimed or empty slot (and for a template position not yet filled).
+  // Group number; -1 for an empty slot (and for a template position not yet filled).
   std::int32_t group = -1;
   // 0-based row of the main centre; for an empty slot -1, -2, ... counted within its set.
   std::int32_t row = 0;
@@ -65,6 +65,14 @@ struct CfdMatch {
   std::vector<std::int32_t> assign;  // nRows entries: entry p < nCenters is the group at position p, -1 an empty
   double exclVol = 0.0;       // excluded-volume value
   std::int32_t mirror = 0;    // 0 for the molecule as given, 1 for its mirror image
+};
+
+// What the molecule setup took from one of the rows it was built from: a later call reuses the
+// setup only for rows that carry the same code and group.
+struct RowIdentity {
+  std::int32_t code = 0;
+  std::int32_t group = 0;
+  bool operator==(const RowIdentity& o) const { return code == o.code && group == o.group; }
 };
 
 // Where a molecule row went in the setup; -1 where unused.
@@ -135,9 +143,12 @@ struct Pharm {
   std::int32_t checkCollisions = 0;  // 1 when internal collisions are counted
   std::int32_t tryMirror = 0;        // nonzero when the mirror image is fitted too
   std::int32_t molCenters = 0;       // molecule rows of the current setup
-  std::int32_t nSlots = 0;           // highest slot index for a group number
+  std::vector<corvin::RowIdentity> setupRows;  // code and group of every row the setup was built from
+  std::int64_t setupReuses = 0;      // matching calls that reused the setup instead of rebuilding it
+  std::int32_t nSlots = 0;           // slots of molecule groups, one per claimed group
   std::vector<std::int32_t> candCount;  // candidates of each set
-  // Slot g (0 .. nSlots) holds molecule group g; the nOkToMiss slots after them are empties.
+  // Slots 0 .. nSlots - 1 hold the claimed molecule groups in the order their main centres come
+  // in the rows (whatever their group numbers); the nOkToMiss empties follow.
   std::vector<corvin::CfdGroup> slots;
   // Per set, the indices into slots of the groups that may stand at its positions: the fitting
   // main centres in row order, then the set's empty slots in position order.
@@ -163,8 +174,8 @@ namespace corvin {
 // Bit of destroyPharm's flags: release the record itself as well.
 inline constexpr int kReleaseRecord = 1;
 
-// Releases the molecule setup (candidates, slots, row map, hydrophobe marks, bulk centres) and
-// sets molCenters and nBulk to 0.
+// Releases the molecule setup (candidates, slots, row map, kept rows, hydrophobe marks, bulk
+// centres) and sets molCenters and nBulk to 0.
 void releaseMoleculeSetup(Pharm& pharm);
 
 // Releases every owned array of the record, kept matches included, and with kReleaseRecord in

@@ -20,6 +20,20 @@ int leadingNumber(const char* text) {
   return static_cast<int>(value);
 }
 
+// Principal orders of the cubic and icosahedral families.
+constexpr int kTetrahedralOrder = 3;
+constexpr int kOctahedralOrder = 4;
+constexpr int kIcosahedralOrder = 5;
+
+// The code "S2N", whose order is half the improper order (its '2' is no order).
+bool isHalfOrderCode(const char* pg) { return pg[1] == '2' && asciiUpper(pg[2]) == 'N'; }
+
+// Sk of even k holds the rotations of C(k/2); of odd k it is Ckh, with the rotations of Ck.
+double improperSymmetryNumber(int k) {
+  if (k < 2) return 1.0;
+  return k % 2 == 0 ? k / 2 : k;
+}
+
 }  // namespace
 
 int symmetryOrder(const char* pg, int n) {
@@ -41,10 +55,10 @@ double symmetryNumber(const char* pg, int order) {
   switch (asciiUpper(pg[0])) {
     case 'C': return n;
     case 'D': return axisNamed ? 2.0 * n : n;
-    case 'S': return n;
-    case 'T': return 4.0 * n;
-    case 'O': return 6.0 * n;
-    case 'I': return 12.0 * n;
+    case 'S': return isDigit(pg[1]) && !isHalfOrderCode(pg) ? improperSymmetryNumber(leadingNumber(pg + 1)) : n;
+    case 'T': return 4.0 * kTetrahedralOrder;
+    case 'O': return 6.0 * kOctahedralOrder;
+    case 'I': return 12.0 * kIcosahedralOrder;
     default: return n;
   }
 }

@@ -1,7 +1,10 @@
 // thermoc: ideal-gas entropy, enthalpy, free energy and heat capacity of one molecule with the
 // table of contributions.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <exception>
+#include <vector>
 
 #include "corvin/thermo.h"
 #include "export.h"
@@ -52,6 +55,54 @@ void writeRow(ThermoRow* table, std::size_t row, double zpe, const Contribution&
   table[row].heatCapacity = c.heatCapacity;
 }
 
+bool finite(const Contribution& c) { return finite(c.energy) && finite(c.entropy) && finite(c.heatCapacity); }
+
+// Everything thermoc writes besides the mode rows.
+struct Model {
+  TemperatureTerms t;
+  Contribution trans;
+  Contribution rot;
+  Contribution vib;
+  double sumZpe;
+  int lowModes;
+  Contribution total;  // H, S, Cv
+  double freeEnergy;
+  bool finite;  // every value written, and every scaled frequency, is finite
+};
+
+// Evaluates the model on inputs that passed inputsDefined; fills modeRows (nfreq rows).
+Model evaluate(const char* pg, int n, int nfreq, const double* freq, const double* mom, double mass, double fcut,
+               double eCap, double sCap, double cvCap, double T, double P, double scale,
+               std::vector<ThermoRow>& modeRows) {
+  Model m{};
+  m.t = temperatureTerms(T);
+  m.trans = translation(m.t, mass, P);
+  m.rot = nfreq == 0 ? Contribution{0.0, 0.0, 0.0}
+                     : rotation(m.t, mom, isLinearGroup(pg), symmetryNumber(pg, symmetryOrder(pg, n)));
+  const Caps caps = lowModeCaps(m.t, eCap, sCap, cvCap);
+  m.finite = finite(m.trans) && finite(m.rot);
+  m.vib = Contribution{0.0, 0.0, 0.0};
+  for (int i = 0; i < nfreq; ++i) {
+    const ModeResult r = vibrationalMode(m.t, freq[i], fcut, scale, caps);
+    if (r.low) ++m.lowModes;
+    m.sumZpe += r.zpe;
+    m.vib.energy += r.energy;
+    m.vib.entropy += r.entropy;
+    m.vib.heatCapacity += r.heatCapacity;
+    const ThermoRow row{r.zpe, r.energy, r.entropy, r.heatCapacity, r.oneMinusExp};
+    const bool scaledFinite = !(freq[i] > fcut) || finite(freq[i] * kSpeedOfLightCm * scale);
+    m.finite = m.finite && scaledFinite && finite(row.zpe) && finite(row.energy) && finite(row.entropy) &&
+               finite(row.heatCapacity) && finite(row.oneMinusExp);
+    modeRows[static_cast<std::size_t>(i)] = row;
+  }
+  m.total.energy = m.t.RT + m.trans.energy + m.rot.energy + m.vib.energy + m.sumZpe;
+  m.total.entropy = m.trans.entropy + m.rot.entropy + m.vib.entropy;
+  m.total.heatCapacity = m.trans.heatCapacity + m.rot.heatCapacity + m.vib.heatCapacity;
+  m.freeEnergy = m.total.energy - m.t.T * m.total.entropy * 0.001;
+  m.finite = m.finite && finite(m.t.RT) && finite(m.sumZpe) && finite(m.vib) && finite(m.total) && finite(m.freeEnergy);
+  return m;
+}
+
 }  // namespace
 }  // namespace corvin::thermo
 
@@ -60,41 +111,27 @@ CORVIN_EXPORT int thermoc(const char* pg, int n, int nfreq, const double* freq, 
                           double* S, double* H, double* G, double* Cv, int* nLow, ThermoRow* table) {
   using namespace corvin::thermo;
   if (!inputsDefined(pg, nfreq, freq, mom, mass, fcut, eCap, sCap, cvCap, T, P, scale)) return kReturnUndefined;
-
-  const int order = symmetryOrder(pg, n);
-  const TemperatureTerms t = temperatureTerms(T);
-  const Contribution trans = translation(t, mass, P);
-  const Contribution rot =
-      nfreq == 0 ? Contribution{0.0, 0.0, 0.0} : rotation(t, mom, isLinearGroup(pg), symmetryNumber(pg, order));
-  const Caps caps = lowModeCaps(t, eCap, sCap, cvCap);
-
-  double sumZpe = 0.0;
-  Contribution vib{0.0, 0.0, 0.0};
-  int lowModes = 0;
-  for (int i = 0; i < nfreq; ++i) {
-    const ModeResult m = vibrationalMode(t, freq[i], fcut, scale, caps);
-    if (m.low) ++lowModes;
-    sumZpe += m.zpe;
-    vib.energy += m.energy;
-    vib.entropy += m.entropy;
-    vib.heatCapacity += m.heatCapacity;
-    if (table != nullptr) table[static_cast<std::size_t>(i) + 2] = ThermoRow{m.zpe, m.energy, m.entropy, m.heatCapacity, m.oneMinusExp};
+  // Everything is computed before anything is written: a result that overflows leaves every
+  // output untouched.
+  std::vector<ThermoRow> modeRows;
+  try {
+    modeRows.resize(static_cast<std::size_t>(nfreq));
+  } catch (const std::exception&) {
+    return kReturnUndefined;
   }
+  const Model m = evaluate(pg, n, nfreq, freq, mom, mass, fcut, eCap, sCap, cvCap, T, P, scale, modeRows);
+  if (!m.finite) return kReturnUndefined;
 
-  const double enthalpy = t.RT + trans.energy + rot.energy + vib.energy + sumZpe;
-  const double entropy = trans.entropy + rot.entropy + vib.entropy;
-  const double heatCapacity = trans.heatCapacity + rot.heatCapacity + vib.heatCapacity;
-  const double freeEnergy = enthalpy - t.T * entropy * 0.001;
-
-  writeRow(table, 0, t.RT, trans);
-  writeRow(table, 1, 0.0, rot);
+  if (table != nullptr) std::copy(modeRows.begin(), modeRows.end(), table + 2);
+  writeRow(table, 0, m.t.RT, m.trans);
+  writeRow(table, 1, 0.0, m.rot);
   const std::size_t modes = static_cast<std::size_t>(nfreq);
-  writeRow(table, modes + 2, sumZpe, vib);
-  writeRow(table, modes + 3, 0.0, Contribution{enthalpy, entropy, heatCapacity});
-  if (S != nullptr) *S = entropy;
-  if (H != nullptr) *H = enthalpy;
-  if (Cv != nullptr) *Cv = heatCapacity;
-  if (G != nullptr) *G = freeEnergy;
-  if (nLow != nullptr) *nLow = lowModes;
+  writeRow(table, modes + 2, m.sumZpe, m.vib);
+  writeRow(table, modes + 3, 0.0, m.total);
+  if (S != nullptr) *S = m.total.entropy;
+  if (H != nullptr) *H = m.total.energy;
+  if (Cv != nullptr) *Cv = m.total.heatCapacity;
+  if (G != nullptr) *G = m.freeEnergy;
+  if (nLow != nullptr) *nLow = m.lowModes;
   return kReturnOk;
 }

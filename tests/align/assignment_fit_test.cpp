@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "align/fit_fixture.h"
-#include "support/alloc_failure.h"
+#include "support/heap_hooks.h"
 #include "support/capture.h"
 
 namespace corvin {

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
 #include "align/cfd_matches.h"
 #include "pharm/cfd_codes.h"
 #include "pharm/pharm_record.h"
-#include "support/alloc_failure.h"
+#include "support/heap_hooks.h"
 #include "support/capture.h"
 #include "support/fit_recorder.h"
 #include "support/pharm_fixtures.h"
@@ -134,7 +133,7 @@ TEST(MoleculeSetup, SlotsCandidatesRowMapAndReport) {
   out.clear();
   Rows mol = {
       centerRow(kHBA, 0, 1, 0, 0),       centerRow(kLonePair, 0, 1, 1, 0), centerRow(kLonePair, 0, 1, 2, 0),
-      centerRow(kHBDCenter, 1, 2, 0, 0), centerRow(kUnusedFlag, 12, 0, 0, 0),  // unused; its group sizes the slots
+      centerRow(kHBDCenter, 1, 2, 0, 0), centerRow(kUnusedFlag, 12, 0, 0, 0),  // unused; takes no slot
       centerRow(kExcl, 0, 9, 9, 9),      centerRow(kHBA, 3, 3, 0, 0),
       centerRow(kLonePair, 5, 0, 0, 0),  // no centre claimed group 5
       centerRow(kCarbon, 4, 4, 0, 0),    // fits no set
@@ -156,23 +155,24 @@ TEST(MoleculeSetup, SlotsCandidatesRowMapAndReport) {
                              " Using 4 centers for bulk, 0 excluded volumes",
                              "",
                          }));
-  EXPECT_EQ(p->nSlots, 12);
-  EXPECT_EQ(p->candidates[0], (std::vector<int>{0, 3, 13}));
-  EXPECT_EQ(p->candidates[1], (std::vector<int>{0, 1, 3, 14}));
+  // Groups 0, 1 and 3 take slots 0, 1 and 2 in the order of their rows; the two empties follow.
+  EXPECT_EQ(p->nSlots, 3);
+  ASSERT_EQ(p->slots.size(), 5u);
+  EXPECT_EQ(p->candidates[0], (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(p->candidates[1], (std::vector<int>{0, 1, 2, 4}));
   const CfdGroup& g0 = p->slots[0];
   EXPECT_EQ(g0.code, kHBA);
   EXPECT_EQ(g0.row, 0);
   EXPECT_EQ(g0.nParts, 2);
-  for (int unclaimed : {2, 4, 5}) {
-    EXPECT_EQ(p->slots[unclaimed].code, 0);
-    EXPECT_EQ(p->slots[unclaimed].group, -1);
-  }
-  for (int empty : {13, 14}) {
+  EXPECT_EQ(p->slots[2].group, 3);
+  EXPECT_EQ(p->slots[2].row, 6);
+  for (int empty : {3, 4}) {
     EXPECT_EQ(p->slots[empty].code, kUnusedFlag);
+    EXPECT_EQ(p->slots[empty].group, -1);
     EXPECT_EQ(p->slots[empty].row, -1);  // the first empty of its set
   }
   const int expectedMap[10][3] = {{0, 0, 0},   {-1, 0, 1}, {-1, 0, 2},  {1, 1, 0},   {-1, -1, -1},
-                                  {-1, -1, -1}, {2, 3, 0}, {-1, -1, -1}, {3, -1, -1}, {-1, -1, -1}};
+                                  {-1, -1, -1}, {2, 2, 0}, {-1, -1, -1}, {3, -1, -1}, {-1, -1, -1}};
   for (int r = 0; r < 10; ++r) {
     SCOPED_TRACE(r);
     EXPECT_EQ(p->centerMap[r].bulk, expectedMap[r][0]);
@@ -188,7 +188,7 @@ TEST(MoleculeSetup, SlotsCandidatesRowMapAndReport) {
   EXPECT_EQ(out.text().find("CFD parsed"), std::string::npos);
   EXPECT_EQ(g0.xyz, (Vec3{1, 0, 10}));
   EXPECT_EQ(g0.partXyz[1], (Vec3{1, 2, 12}));
-  EXPECT_EQ(p->slots[3].xyz, (Vec3{3, 0, 16}));
+  EXPECT_EQ(p->slots[2].xyz, (Vec3{3, 0, 16}));
   EXPECT_EQ(std::vector<double>(p->bulkXyz.begin() + 9, p->bulkXyz.begin() + 12), (std::vector<double>{4, 0, 18}));
 }
 
@@ -293,30 +293,16 @@ TEST(MoleculeSetup, BadArgumentsFailWithAMessage) {
   EXPECT_EQ(getCfdMatches(p.get(), 2, mol.data(), 4, 0, 0, nullptr, errbuf), 0);
 }
 
-TEST(MoleculeSetup, AHugeGroupNumberFailsCleanly) {
-  auto p = makePharm({centerRow(kHBA, 0, 0, 0, 0), centerRow(kHBA, 1, 4, 0, 0)});
-  ASSERT_TRUE(p);
-  FitRecorder rec;
-  const auto call = runMatch(p.get(), {centerRow(kHBA, 0, 0, 0, 0), centerRow(kHBA, INT_MAX, 4, 0, 0)}, 4, &rec);
-  EXPECT_EQ(call.rc, -1);
-  EXPECT_EQ(call.message, "Group number 2147483647 too large: no memory for its slot table");
-  EXPECT_EQ(call.nMatches, 0);
-  EXPECT_EQ(p->setupMode, -1);
-  // The same mode with sound rows builds a new setup.
-  const auto again = runMatch(p.get(), {centerRow(kHBA, 0, 0, 0, 0), centerRow(kHBA, 1, 4, 0, 0)}, 4, &rec);
-  EXPECT_EQ(again.rc, 0) << again.message;
-  EXPECT_EQ(recordedGroups(rec), (Groups{{0, 1}, {1, 0}}));
-}
-
-TEST(SetupReuse, TheSameModeReusesTheSetupOfTheBuildingRows) {
+TEST(SetupReuse, NewPositionsOfTheSameRowsReuseTheSetup) {
   auto p = makePharm({centerRow(kHBA, 0, 0, 0, 0), centerRow(kHBA, 1, 4, 0, 0)});
   ASSERT_TRUE(p);
   FitRecorder rec;
   ASSERT_EQ(runMatch(p.get(), {centerRow(kHBA, 0, 0, 0, 0), centerRow(kHBA, 1, 4, 0, 0)}, 3, &rec).rc, 0);
-  // Other codes and groups on the same number of rows: only the positions are taken.
-  ASSERT_EQ(runMatch(p.get(), {centerRow(kCarbon, 7, 1, 0, 0), centerRow(kCarbon, 8, 5, 0, 0)}, 3, &rec).rc, 0);
-  EXPECT_EQ(recordedGroups(rec), (Groups{{0, 1}, {1, 0}, {0, 1}, {1, 0}}));
+  EXPECT_EQ(p->setupReuses, 0);
+  ASSERT_EQ(runMatch(p.get(), {centerRow(kHBA, 0, 1, 0, 0), centerRow(kHBA, 1, 5, 0, 0)}, 3, &rec).rc, 0);
+  EXPECT_EQ(p->setupReuses, 1);
   EXPECT_EQ(p->slots[0].xyz, (Vec3{1, 0, 0}));
+  EXPECT_EQ(recordedGroups(rec), (Groups{{0, 1}, {1, 0}, {0, 1}, {1, 0}}));
   // Another row count on the same mode: the setup does not fit.
   const auto stale = runMatch(p.get(), {centerRow(kHBA, 0, 0, 0, 0), centerRow(kHBA, 1, 4, 0, 0),
                                         centerRow(kHBA, 2, 0, 4, 0)},
@@ -331,6 +317,51 @@ TEST(SetupReuse, TheSameModeReusesTheSetupOfTheBuildingRows) {
                 .rc,
             0);
   EXPECT_EQ(recordedGroups(rec), (Groups{{1, 2}, {2, 1}}));
+}
+
+TEST(SetupReuse, RowsWithOtherCodesOrGroupsRebuildTheSetup) {
+  const Rows acceptors = {centerRow(kHBA, 0, 0, 0, 0), centerRow(kHBA, 1, 4, 0, 0)};
+  Rows withPart = acceptors;
+  withPart[1].code = kLonePair;
+  struct Case {
+    const char* what;
+    Rows first;   // matched first, on the mode of the second call (4 for 0)
+    Rows second;  // the same row count
+    int mode;
+    int rc;
+    Groups groups;  // what the fit stage saw for the second rows
+  };
+  const Case cases[] = {
+      {"a code that fits no set", acceptors, {centerRow(kCarbon, 0, 0, 0, 0), centerRow(kHBA, 1, 4, 0, 0)}, 3, 8, {}},
+      {"other group numbers", acceptors, {centerRow(kHBA, 7, 0, 0, 0), centerRow(kHBA, 9, 4, 0, 0)}, 3, 0,
+       {{7, 9}, {9, 7}}},
+      {"two groups exchanged", acceptors, {centerRow(kHBA, 1, 0, 0, 0), centerRow(kHBA, 0, 4, 0, 0)}, 3, 0,
+       {{1, 0}, {0, 1}}},
+      {"a second part become a main centre", withPart, acceptors, 3, 0, {{0, 1}, {1, 0}}},
+      {"mode 0 after mode 4", acceptors, {centerRow(kHBA, 5, 0, 0, 0), centerRow(kHBA, 6, 4, 0, 0)}, 0, 0,
+       {{5, 6}, {6, 5}}},
+      {"check-only on the stored mode", acceptors, {centerRow(kCarbon, 0, 0, 0, 0), centerRow(kHBA, 1, 4, 0, 0)}, 103,
+       8, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Rows tmpl = {centerRow(kHBA, 0, 0, 0, 0), centerRow(kHBA, 1, 4, 0, 0)};
+    auto p = makePharm(tmpl);
+    auto fresh = makePharm(tmpl);
+    ASSERT_TRUE(p && fresh);
+    FitRecorder rec;
+    runMatch(p.get(), c.first, c.mode % 100 == 0 ? 4 : c.mode % 100, &rec);
+    rec.calls.clear();
+    const auto again = runMatch(p.get(), c.second, c.mode, &rec);
+    FitRecorder freshRec;
+    const auto alone = runMatch(fresh.get(), c.second, c.mode, &freshRec);
+    EXPECT_EQ(again.rc, c.rc) << again.message;
+    EXPECT_EQ(again.message, alone.message);
+    EXPECT_EQ(again.nMatches, alone.nMatches);
+    EXPECT_EQ(recordedGroups(rec), c.groups);
+    EXPECT_EQ(recordedGroups(rec), recordedGroups(freshRec));
+    EXPECT_EQ(p->setupReuses, 0);
+  }
 }
 
 TEST(SetupReuse, CheckOnlyThenMatchingOnTheSameMode) {

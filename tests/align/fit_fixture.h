@@ -69,9 +69,14 @@ struct FitFixture {
     run.fitMode = 3;
   }
 
-  // The group at each position, -1 for an empty; the label as the matcher would build it.
+  // The group at each position, -1 for an empty (group g stands in slot g); the label as the
+  // matcher would build it.
   void assign(const std::vector<int>& groups, const std::string& label = "    0)  0  1  2 > ") {
-    for (std::size_t p = 0; p < groups.size(); ++p) ph().assignment[p] = groups[p];
+    run.positionSlots.assign(ph().assignment.size(), -1);
+    for (std::size_t p = 0; p < groups.size(); ++p) {
+      ph().assignment[p] = groups[p];
+      run.positionSlots[p] = groups[p];
+    }
     run.assignmentLabel = label;
   }
 

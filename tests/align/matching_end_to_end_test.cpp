@@ -113,6 +113,48 @@ TEST(MatchingEndToEnd, MissingOptionalCentre) {
   EXPECT_EQ(k.assign, (std::vector<int>{0, 1, 2, -1}));
 }
 
+// A moved, slightly perturbed copy of a template whose first three centres lie within 0.1 A of a
+// line. The single fit of mode 2 starts from their frame, turned far from the best pose about the
+// near line; it must still find the 4-of-4 match with the score of the closed-form rigid fit (the
+// quadratic fit of mode 2 is the weighted Kabsch fit), as the triplet search of mode 3 does.
+TEST(MatchingEndToEnd, TemplateWithNearlyCollinearAnchorsIsMatchedBySingleFit) {
+  const std::vector<Vec3> tmpl = {{-0.17, -0.30, -1.10}, {-0.17, 0.48, 0.58}, {-0.21, 1.34, 2.37}, {2.58, -0.92, -1.56}};
+  const std::vector<Vec3> molecule = {{-0.49, 1.28, -0.85}, {0.58, 1.35, -2.18}, {2.20, 1.35, -3.73}, {-1.33, -1.55, -0.85}};
+  // Centre 1 lies within 0.1 A of the line through centres 0 and 2.
+  Vec3 along{}, off{};
+  for (int k = 0; k < 3; ++k) along[k] = tmpl[2][k] - tmpl[0][k], off[k] = tmpl[1][k] - tmpl[0][k];
+  const Vec3 cross{along[1] * off[2] - along[2] * off[1], along[2] * off[0] - along[0] * off[2],
+                   along[0] * off[1] - along[1] * off[0]};
+  ASSERT_LT(test::distance(cross, {0, 0, 0}) / test::distance(along, {0, 0, 0}), 0.1);
+
+  // Closed form: radius 1 and weight 1 everywhere, so the weighted Kabsch fit is the plain one; the
+  // score is 1 - S / 4 with S the saturating sum of that pose.
+  const test::RigidFit fit = test::weightedKabsch(tmpl, molecule, std::vector<double>(4, 1.0));
+  const std::vector<Vec3> placed = Motion{fit.rotation, fit.translation}(molecule);
+  const double u = 0.36;
+  double S = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    const double dd = std::pow(test::distance(placed[i], tmpl[i]), 2);
+    ASSERT_LE(dd, 3 * u) << "centre " << i << " is matched in the closed-form pose";
+    S += dd <= u ? dd / (3 * u) : 1 - u / dd + u * u / (3 * dd * dd);
+  }
+  const double closedScore = 1.0 - S / 4.0;
+
+  test::PharmPtr p = test::makePharm(templateRows(tmpl));
+  ASSERT_NE(p, nullptr);
+  for (int mode : {2, 3}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const Matching m = match(p.get(), moleculeRows(molecule), mode);
+    ASSERT_EQ(m.code, 0) << m.errbuf;
+    ASSERT_EQ(m.nMatches, 1);
+    const Kept k = readMatch(p.get(), 0, 4);
+    EXPECT_EQ(k.nMatched, 4);
+    EXPECT_EQ(k.assign, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_NEAR(k.score, closedScore, 1e-6);
+    expectCarries(k, molecule, placed, 1e-3);
+  }
+}
+
 // A chiral template against its mirror image: with mirror on, the best match is the mirror fit, and its
 // transform carries the molecule with x negated onto the template; without, no fit matches all four.
 TEST(MatchingEndToEnd, MirrorImageOfAChiralTemplate) {

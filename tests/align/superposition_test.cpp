@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "align/minimiser_trace.h"
 #include "corvin/pharm.h"
 #include "support/capture.h"
 #include "support/linalg.h"
@@ -12,6 +13,8 @@
 namespace {
 
 using corvin::test::CaptureOutput;
+using corvin::test::IterationLine;
+using corvin::test::iterationLines;
 using corvin::test::Mat3;
 using corvin::test::Vec3;
 
@@ -52,32 +55,6 @@ Fit translatedFixture() {
     fit.add(f, {f[0] + 0.3, f[1] - 0.2, f[2] + 0.1});
   }
   return fit;
-}
-
-// One parsed iteration line of the trace.
-struct IterationLine {
-  std::string tests, mark, marks;
-  int nfev;
-  char kind;
-};
-
-// Reads the iteration lines: "Iteration: F<n> = <F> (<S2>) <delx> <gnorm> [<tests>] <mark> <<nfev>><kind> [<marks>] {...}".
-std::vector<IterationLine> iterationLines(const std::vector<std::string>& lines) {
-  std::vector<IterationLine> out;
-  for (const std::string& line : lines) {
-    if (line.rfind("Iteration: F", 0) != 0 || line.rfind("Iteration: Fxxx", 0) == 0) continue;
-    const std::size_t tests = line.find('[');
-    const std::size_t lt = line.find(" <", tests + 8);
-    const std::size_t gt = line.find('>', lt);
-    const std::size_t close = line.find(']', gt);
-    if (tests == std::string::npos || lt == std::string::npos || gt == std::string::npos || close == std::string::npos) {
-      ADD_FAILURE() << "unreadable iteration line: " << line;
-      continue;
-    }
-    out.push_back({line.substr(tests + 1, 5), line.substr(tests + 8, lt - tests - 8), line.substr(gt + 4, close - gt - 4),
-                   std::stoi(line.substr(lt + 2, gt - lt - 2)), line[gt + 1]});
-  }
-  return out;
 }
 
 TEST(DoSuperR, CoincidentSetsExitEarlyWithZeros) {

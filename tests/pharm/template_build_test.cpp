@@ -14,7 +14,7 @@
 #include "pharm/error_text.h"
 #include "pharm/pharm_record.h"
 #include "pharm/template_build.h"
-#include "support/alloc_failure.h"
+#include "support/heap_hooks.h"
 #include "support/capture.h"
 #include "support/pharm_fixtures.h"
 

@@ -195,12 +195,13 @@ struct SymmetryCase {
 
 TEST(Thermochemistry, RotationalSymmetryNumberComesFromGroupAndOrder) {
   // Symmetry numbers are the orders of the rotational subgroups; with n = 0 the order is read from
-  // the name's digits, so "Td" without an order counts as 4 and S6 as 6.
+  // the name's digits, the T, O and I families count 12, 24 and 60 whatever n says, and a display
+  // name Sk has the rotations of C(k/2).
   const SymmetryCase cases[] = {
       {"C2v", 2, 2},  {"CNV", 2, 2},  {"C2v", 0, 2},  {"C3v", 0, 3},  {"C3v", 3, 3},  {"C3v", -2, 3},
-      {"C12", 0, 12}, {"C0v", 0, 1},  {"Td", 3, 12},  {"TD ", 3, 12}, {"td", 3, 12},  {"Td", 0, 4},
+      {"C12", 0, 12}, {"C0v", 0, 1},  {"Td", 3, 12},  {"TD ", 3, 12}, {"td", 3, 12},  {"Td", 0, 12},
       {"Th", 3, 12},  {"D6h", 6, 12}, {"DNH", 6, 12}, {"D6h", 0, 12}, {"D2d", 2, 4},  {"D3d", 3, 6},
-      {"D3", 3, 6},   {"S4", 2, 2},   {"S6", 3, 3},   {"S2N", 3, 3},  {"S6", 0, 6},   {"O", 4, 24},
+      {"D3", 3, 6},   {"S4", 2, 2},   {"S6", 3, 3},   {"S2N", 3, 3},  {"S6", 0, 3},   {"O", 4, 24},
       {"Oh", 4, 24},  {"Ih", 5, 60},  {"IH ", 5, 60}, {"Cs", 1, 1},   {"Ci", 1, 1},   {"C1", 0, 1},
       {"", 0, 1},     {"Kh", 1, 1},
   };
@@ -400,6 +401,14 @@ TEST(Thermochemistry, InputsWithoutDefinedResultReturnOneAndWriteNothing) {
       {"cut-off NaN", [&](Input& in) { in.fcut = nan; }},
       {"cap infinite", [&](Input& in) { in.eCap = inf; }},
       {"cap NaN", [&](Input& in) { in.cvCap = nan; }},
+      // Finite input whose results overflow.
+      {"a mode of 1e300 cm-1", [](Input& in) { in.freq[0] = 1e300; }},
+      {"a scale that carries a mode past the double range", [](Input& in) { in.scale = 1e306; }},
+      {"mass 1e308", [](Input& in) { in.mass = 1e308; }},
+      {"moments 1e308", [](Input& in) { in.mom = {1e308, 1e308, 1e308}; }},
+      {"a linear molecule's moment 1e308", [](Input& in) { in.pg = "Dih"; in.mom = {0.0, 1e308, 1e308}; }},
+      {"caps of 1e308 on a cut-off mode", [](Input& in) { in.eCap = 1e308; in.fcut = 2000.0; }},
+      {"an entropy cap of 1e308 on a cut-off mode", [](Input& in) { in.sCap = 1e308; in.fcut = 2000.0; }},
   };
   for (const Bad& c : cases) {
     Input in = molecules()[0].input;
@@ -411,7 +420,9 @@ TEST(Thermochemistry, InputsWithoutDefinedResultReturnOneAndWriteNothing) {
     EXPECT_EQ(out.G, kSentinel) << c.what;
     EXPECT_EQ(out.Cv, kSentinel) << c.what;
     EXPECT_EQ(out.nLow, -99) << c.what;
-    for (const ThermoRow& row : out.table) EXPECT_EQ(row.entropy, kSentinel) << c.what;
+    for (const ThermoRow& row : out.table)
+      for (double cell : {row.zpe, row.energy, row.entropy, row.heatCapacity, row.oneMinusExp})
+        EXPECT_EQ(cell, kSentinel) << c.what;
   }
 
   const Input water = molecules()[0].input;

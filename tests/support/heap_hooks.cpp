@@ -1,4 +1,4 @@
-#include "support/alloc_failure.h"
+#include "support/heap_hooks.h"
 
 #include <cstdlib>
 #include <new>
@@ -7,6 +7,8 @@ namespace {
 
 long countdown = -1;  // allocations left before the failing one; -1 when disarmed
 bool reached = false;
+bool counting = false;          // whether a CountAllocatedBytes is alive
+std::size_t bytesAsked = 0;     // bytes asked for while counting
 
 }  // namespace
 
@@ -20,6 +22,7 @@ void* allocate(std::size_t size) {
     reached = true;
     throw std::bad_alloc();
   }
+  if (counting) bytesAsked += size;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -55,5 +58,14 @@ FailNthAllocation::FailNthAllocation(long k) {
 FailNthAllocation::~FailNthAllocation() { countdown = -1; }
 
 bool FailNthAllocation::fired() const { return reached; }
+
+CountAllocatedBytes::CountAllocatedBytes() {
+  bytesAsked = 0;
+  counting = true;
+}
+
+CountAllocatedBytes::~CountAllocatedBytes() { counting = false; }
+
+std::size_t CountAllocatedBytes::bytes() const { return bytesAsked; }
 
 }  // namespace corvin::test

@@ -1,0 +1,29 @@
+// The superposition minimiser behind doSuperR, with the rule for runs that stop moving made a
+// parameter so that the earlier rule can still be run beside the current one.
+#pragma once
+
+#include "corvin/pharm.h"
+
+namespace corvin {
+
+// How a run treats a line search that ended at step length 0.
+enum class StallRule {
+  // doSuperR: within a block step the next search starts from 1.0 again, and an iteration that did
+  // not move while its gradient is not small (t3 or t4 fails) adds nothing to the convergence counter.
+  kRestart,
+  // The earlier rule: the next search of the block starts from 0 and returns at once, and an unmoved
+  // iteration counts towards convergence like any other. Kept to compare the two on the same runs.
+  kCarry,
+};
+
+// What a run met of the situations the two rules treat differently.
+struct StallCounts {
+  int zeroStarts = 0;  // block searches whose predecessor ended at step length 0
+  int unmoved = 0;     // iterations with delx = 0 while t3 or t4 failed
+};
+
+// doSuperR with the given stall rule; the arguments are those of doSuperR and are not checked here.
+// A run whose counts are both 0 gives the same results under either rule.
+StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule);
+
+}  // namespace corvin
