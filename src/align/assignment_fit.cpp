@@ -6,6 +6,7 @@
 #include <string>
 
 #include "align/alignment.h"
+#include "align/match_bound.h"
 #include "align/rigid_transforms.h"
 #include "align/selections.h"
 #include "output/channel.h"
@@ -22,6 +23,9 @@ constexpr double kCollisionReach2 = 9.0;
 constexpr double kCollisionCosine = 0.5;
 constexpr double kCollisionGuard = 1e-16;
 constexpr double kCollisionPenalty = 0.25;
+
+// The combinations of second parts a pass judges by the matched-count bound before its prefit.
+constexpr int kCombinationsJudged = 256;
 
 // The header of the match table dashes out this many leading characters of the fit label.
 constexpr std::size_t kHeaderDashColumns = 64;
@@ -42,7 +46,10 @@ int adjustFitMode(int fitMode, int must) {
 // One fitAssignment call: the record, the run and the state of the current pass.
 class AssignmentFit {
  public:
-  AssignmentFit(Pharm& pharm, MatchRun& run) : ph_(pharm), run_(run) {}
+  // Fits that provably cannot be kept are skipped only where nothing reports them: the counts of
+  // the summary and the rows of the table at verbosity 1 and up cover every fit.
+  AssignmentFit(Pharm& pharm, MatchRun& run)
+      : ph_(pharm), run_(run), skipHopeless_(!run.exhaustive && pharm.verbosity == 0) {}
 
   int fit() {
     for (int pass = 0; pass < 2; ++pass) {
@@ -148,7 +155,9 @@ class AssignmentFit {
       alignOutput("DEBUG: Pharmacaphore cannot have empties while CFD is checking for internal Collisions\n");
     startMatch();
     partMust_ = 0;
-    if (owners_ > 0 && run_.prefitBase != 0 && !prefitPasses()) return 0;
+    const bool prefit = owners_ > 0 && run_.prefitBase != 0;
+    if (skipHopeless_ && ((prefit && !prefitMayPass()) || !mayKeepSomeFit())) return 0;
+    if (prefit && !prefitPasses()) return 0;
     if (owners_ == 0) {
       if (ph_.verbosity != 0) run_.fitLabel = run_.assignmentLabel;
       return fullFit();
@@ -161,6 +170,12 @@ class AssignmentFit {
     return 0;
   }
 
+  // Whether the prefit could match the base points it needs to pass.
+  bool prefitMayPass() const {
+    const int needed = ph_.bestMatched - ph_.keepLevels - ph_.nPartsTotal;
+    return mayMatchMoreThan(needed - 1, n_, run_.templateXyz.data(), run_.moleculeXyz.data(), run_.radii.data());
+  }
+
   bool prefitPasses() {
     double score = 0.0;
     const int code = alignCoords(n_, adjustFitMode(run_.fitMode, must_), must_, 1, run_.templateXyz.data(),
@@ -171,6 +186,15 @@ class AssignmentFit {
     if (ph_.verbosity >= 3)
       alignOutput("%s Base centers did not pass: %d of %d \n", run_.assignmentLabel.c_str(), run_.match.nMatched, n_);
     return false;
+  }
+
+  // Whether a fit of the current points, with up to `extra` points more whose matching is not
+  // judged, could be kept. A fit matching m points is kept when m > bestMatched - keepLevels (with
+  // bestMatched raised to m first); one that is neither kept nor raises bestMatched leaves nothing
+  // behind, and bestMatched only grows, so the test holds for every later fit as well.
+  bool mayKeep(int extra) const {
+    const int floor = std::min(ph_.bestMatched, ph_.bestMatched - ph_.keepLevels);
+    return mayMatchMoreThan(floor - extra, n_, run_.templateXyz.data(), run_.moleculeXyz.data(), run_.radii.data());
   }
 
   // An owner takes part in a pass when its position holds a molecule group.
@@ -217,10 +241,10 @@ class AssignmentFit {
     return false;
   }
 
-  int fitCombination() {
+  // The points of the current combination of second parts after the base points, with W, the
+  // penalty and (when label) the fit label.
+  void fillCombination(bool label) {
     fillBasePoints();
-    ++run_.nonunique;
-    const bool label = ph_.verbosity != 0;
     if (label) run_.fitLabel = run_.assignmentLabel;
     for (int k = 0; k < ph_.nOwners; ++k) {
       if (!inPass(k)) continue;
@@ -248,11 +272,38 @@ class AssignmentFit {
       }
       if (label) run_.fitLabel += " }";
     }
+  }
+
+  int fitCombination() {
+    ++run_.nonunique;
+    fillCombination(ph_.verbosity != 0);
     if (n_ < requiredPoints()) {
       if (ph_.verbosity >= 3) alignOutput("%s Not enough centers to try fit\n", run_.fitLabel.c_str());
       return 0;
     }
+    if (skipHopeless_ && !mayKeep(0)) return 0;
     return fullFit();
+  }
+
+  // Whether some fit of this pass could be kept: the bound over the base points and the most parts
+  // first, then over the points of each combination. When none can, neither the prefit nor any
+  // combination needs a fit. A pass with more combinations than kCombinationsJudged counts as one
+  // that may keep a fit (its prefit may end it sooner than judging them all). Leaves the base
+  // points and totals as it found them.
+  bool mayKeepSomeFit() {
+    if (owners_ == 0) return mayKeep(0);
+    if (!mayKeep(mostPartPoints())) return false;
+    bool some = false;
+    if (startCombinations()) {
+      int judged = 0;
+      do {
+        fillCombination(false);
+        some = ++judged > kCombinationsJudged || (n_ >= requiredPoints() && mayKeep(0));
+      } while (!some && nextCombination());
+    }
+    partMust_ = 0;
+    fillBasePoints();
+    return some;
   }
 
   int fullFit() {
@@ -383,6 +434,7 @@ class AssignmentFit {
 
   Pharm& ph_;
   MatchRun& run_;
+  const bool skipHopeless_;
   bool mirror_ = false;
   double weightSum_ = 0.0;  // W
   double penalty_ = 0.0;

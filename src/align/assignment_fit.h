@@ -18,6 +18,10 @@ inline constexpr int kFitAlignFailed = 10;
 // bulkXyzMoved and the counters and labels of run. Returns 0, or kFitAlignFailed with
 // "Internal error in alignCoords %d" in run.errbuf. A kept match that cannot be stored throws
 // std::bad_alloc.
+// At verbosity 0 (and unless run.exhaustive is set) a pass, its prefit or a combination is not
+// fitted when the distances of its points prove that no fit of it can be kept or raise bestMatched
+// (nor, for a prefit, pass): the kept matches are those of fitting everything, only the internal
+// counters of run differ.
 int fitAssignment(Pharm& pharm, MatchRun& run);
 
 }  // namespace corvin

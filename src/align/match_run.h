@@ -27,6 +27,7 @@ struct MatchRun {
   int keptCount = -1;  // positions kept by the latest distance-rule check; -1 while the rules are off
   int bestKeptCount = 0;  // the largest kept count so far (-1 at the start when the rules are on)
   bool done = false;      // the enumeration is exhausted
+  bool exhaustive = false;  // run every fit, also those a bound proves cannot be kept
 
   std::string assignmentLabel;  // name of the current assignment; built only when verbosity is nonzero
   std::string fitLabel;         // name of the current fit; built by the fit stage

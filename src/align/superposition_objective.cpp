@@ -65,6 +65,33 @@ Term termOf(double D, double u, int mode) {
           (kMinusSix * u * B * B * B + kSix * u * u * B * B * B * B) * kThird};
 }
 
+// The derivative terms of one centre computed in full, for terms that are not all finite (where a
+// product with a zero component of a unit vector is not a zero).
+void addPlainDerivatives(const Vec3& d, const double* m, const std::array<Mat3, 3>& dR,
+                         const std::array<Mat3, 6>& d2R, const Term& t, bool wantHess, double* grad, double* hess) {
+  std::array<Vec3, 6> dm{};
+  for (int k = 0; k < 3; ++k) {
+    dm[k] = apply(dR[k], m);
+    dm[3 + k] = Vec3{0, 0, 0};
+    dm[3 + k][k] = 1.0;
+  }
+  std::array<double, 6> dD{};
+  for (int k = 0; k < 6; ++k) {
+    dD[k] = -2.0 * dot(d, dm[k]);
+    grad[k] += t.slope * dD[k];
+  }
+  if (!wantHess) return;
+  for (int k = 0; k < 6; ++k) {
+    for (int l = k; l < 6; ++l) {
+      double d2D = 2.0 * dot(dm[k], dm[l]);
+      if (l < 3) d2D -= 2.0 * dot(d, apply(d2R[kPairIndex[k][l]], m));
+      double h = t.slope * d2D;
+      if (t.curvature != 0.0) h += t.curvature * dD[k] * dD[l];
+      hess[6 * k + l] += h;
+    }
+  }
+}
+
 }  // namespace
 
 void superRObjective(const int* /*n*/, const double* p, double* result, double* grad, double* hess,
@@ -121,8 +148,11 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
     const double scaled = kRadiusScale * problem->radii[i];
     const double u = scaled * scaled;
 
-    double moved[3];
-    Trans4x3(&move, m, moved);
+    // The moved centre as Trans4x3 computes it.
+    const double* T = move.m;
+    const double moved[3] = {m[0] * T[0] + T[3] + m[1] * T[1] + m[2] * T[2],
+                             m[0] * T[4] + T[7] + m[1] * T[5] + m[2] * T[6],
+                             m[0] * T[8] + T[11] + m[1] * T[9] + m[2] * T[10]};
     const Vec3 d{f[0] - moved[0], f[1] - moved[1], f[2] - moved[2]};
     const double D = dot(d, d);
 
@@ -142,26 +172,42 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
     result[0] += t.value;
     if (!wantGrad) continue;
 
-    // dm'/dp_k: the angle columns turn m, the translation columns are the unit vectors.
-    std::array<Vec3, 6> dm{};
-    for (int k = 0; k < 3; ++k) {
-      dm[k] = apply(dR[k], m);
-      dm[3 + k] = Vec3{0, 0, 0};
-      dm[3 + k][k] = 1.0;
+    // dm'/dp_k for the angles; the translation columns are the unit vectors.
+    const Vec3 dm[3] = {apply(dR[0], m), apply(dR[1], m), apply(dR[2], m)};
+    const double dmSum = dm[0][0] + dm[0][1] + dm[0][2] + dm[1][0] + dm[1][1] + dm[1][2] + dm[2][0] + dm[2][1] + dm[2][2];
+    if (!std::isfinite(D) || !std::isfinite(dmSum)) {
+      addPlainDerivatives(d, m, dR, d2R, t, wantHess, grad, hess);
+      continue;
     }
-    std::array<double, 6> dD{};
-    for (int k = 0; k < 6; ++k) {
-      dD[k] = -2.0 * dot(d, dm[k]);
-      grad[k] += t.slope * dD[k];
-    }
+    // With finite terms a dot product with a unit vector e_l is the l-th component, up to the
+    // sign of a zero, and so is every product formed from it; such a zero only ever meets sums
+    // that start at +0 and never turn -0, so the totals are the plain computation's bit for bit.
+    double dD[6];
+    for (int k = 0; k < 3; ++k) dD[k] = -2.0 * dot(d, dm[k]);
+    for (int k = 0; k < 3; ++k) dD[3 + k] = -2.0 * d[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 6; ++k) grad[k] += t.slope * dD[k];
     if (!wantHess) continue;
 
-    for (int k = 0; k < 6; ++k) {
-      for (int l = k; l < 6; ++l) {
+    const bool curved = t.curvature != 0.0;
+    for (int k = 0; k < 3; ++k) {
+      for (int l = k; l < 3; ++l) {
         double d2D = 2.0 * dot(dm[k], dm[l]);
-        if (l < 3) d2D -= 2.0 * dot(d, apply(d2R[kPairIndex[k][l]], m));
+        d2D -= 2.0 * dot(d, apply(d2R[kPairIndex[k][l]], m));
         double h = t.slope * d2D;
-        if (t.curvature != 0.0) h += t.curvature * dD[k] * dD[l];
+        if (curved) h += t.curvature * dD[k] * dD[l];
+        hess[6 * k + l] += h;
+      }
+      for (int l = 0; l < 3; ++l) {
+        double h = t.slope * (2.0 * dm[k][static_cast<std::size_t>(l)]);
+        if (curved) h += t.curvature * dD[k] * dD[3 + l];
+        hess[6 * k + 3 + l] += h;
+      }
+    }
+    // Translation pairs: 2 e_k . e_l is 2 on the diagonal and +0 off it.
+    for (int k = 3; k < 6; ++k) {
+      for (int l = k; l < 6; ++l) {
+        double h = t.slope * (k == l ? 2.0 : 0.0);
+        if (curved) h += t.curvature * dD[k] * dD[l];
         hess[6 * k + l] += h;
       }
     }

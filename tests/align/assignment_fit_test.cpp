@@ -287,18 +287,25 @@ TEST(FitAssignment, KeepWindowFollowsTheBestMatchedCount) {
     int best;
   };
   for (const Case c : {Case{3, false, 5}, Case{4, true, 5}, Case{6, true, 6}}) {
-    SCOPED_TRACE(c.matched);
-    std::vector<Vec3> mol = tmpl;
-    for (int i = c.matched; i < 6; ++i)
-      for (int k = 0; k < 3; ++k) mol[static_cast<std::size_t>(i)][k] += away[static_cast<std::size_t>(i)][k];
-    FitFixture f(rows);
-    f.setMolecule(groupsAt(quarterTurn()(mol)));
-    f.ph().bestMatched = 5;
-    f.assign({0, 1, 2, 3, 4, 5});
-    ASSERT_EQ(fitAssignment(f.ph(), f.run), 0);
-    EXPECT_EQ(f.run.scored, 1);
-    EXPECT_EQ(f.ph().bestMatched, c.best);
-    EXPECT_EQ(f.ph().bins[static_cast<std::size_t>(c.matched)].size(), c.kept ? 1u : 0u);
+    // The plain enumeration scores every fit; the default one may skip a fit it proves will not be
+    // kept, with the same bins and best count.
+    for (const bool exhaustive : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.matched << (exhaustive ? " exhaustive" : " default"));
+      std::vector<Vec3> mol = tmpl;
+      for (int i = c.matched; i < 6; ++i)
+        for (int k = 0; k < 3; ++k) mol[static_cast<std::size_t>(i)][k] += away[static_cast<std::size_t>(i)][k];
+      FitFixture f(rows);
+      f.setMolecule(groupsAt(quarterTurn()(mol)));
+      f.ph().bestMatched = 5;
+      f.run.exhaustive = exhaustive;
+      f.assign({0, 1, 2, 3, 4, 5});
+      ASSERT_EQ(fitAssignment(f.ph(), f.run), 0);
+      if (exhaustive || c.kept) {
+        EXPECT_EQ(f.run.scored, 1);
+      }
+      EXPECT_EQ(f.ph().bestMatched, c.best);
+      EXPECT_EQ(f.ph().bins[static_cast<std::size_t>(c.matched)].size(), c.kept ? 1u : 0u);
+    }
   }
 }
 
