@@ -141,7 +141,7 @@ void reportRemoval(const char* grp, int removed) {
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
-                               PartnerCache* cache, PermutationMemory* permutations) {
+                               PartnerCache* cache, PermutationMemory* permutations, BrokenColumnStop* stop) {
   SearchOutcome outcome;
   double tolc = *tol;
   const int flag = *use1 != 0 ? kLogicalTrue : kLogicalFalse;
@@ -160,10 +160,19 @@ SearchOutcome searchOperations(const int* natoms, const int* types, const double
     outcome.defaulted = GroupDefault::ToCnv;
   }
 
-  genops_(grp, norder, natoms, types, work, R, nops, atmperm, symops, &tolc, 3, permutations);
+  if (stop != nullptr && outcome.defaulted == GroupDefault::ToCnv) {
+    // The stand-in list is of no use to a caller that wants whole lists.
+    symtol = tolc;
+    stop->stopped = true;
+    outcome.unfinished = true;
+    return outcome;
+  }
+  if (stop != nullptr && !classifiesSites(grp)) stop = nullptr;
+  genops_(grp, norder, natoms, types, work, R, nops, atmperm, symops, &tolc, 3, permutations, stop);
   symtol = tolc;
   orient_(natoms, nops, types, work, R, symops, &tolc);
-  outcome.removed = removeOperationsWithMissingPartners(*natoms, *nops, atmperm, symops);
+  outcome.unfinished = stop != nullptr && stop->stopped;
+  if (!outcome.unfinished) outcome.removed = removeOperationsWithMissingPartners(*natoms, *nops, atmperm, symops);
   return outcome;
 }
 
@@ -196,6 +205,7 @@ bool isWholeGroup(int natoms, const char* grp, int norder, int nops, const int* 
 
 struct Scratch {
   std::vector<double> exact;
+  std::vector<double> replay;
   std::vector<int> marks;
   std::vector<int> atmperm;
   std::vector<int> iuniq;
@@ -250,8 +260,14 @@ namespace {
 // orbits, fewer degrees of freedom with as many orbits, or is linear; and it is taken only when it is
 // a whole group (isWholeGroup). A step whose group would need more than 48 operations counts as not
 // found. Returns whether a higher group was found.
-bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, char* grp, int& norder,
-                  int& nops, int& nuniq, int& ndof, double* xyzA, LadderResult& higher) {
+//
+// A step that does not count leaves nothing behind but its group code, its orbit and degree counts
+// (when not defaulted to "CNV") and its coordinates, and every later step overwrites them: so, unless
+// fullSteps, a step before the last builds no list for a defaulted group and stops building one at
+// its first column that sends two atoms to one. When the ladder ends, the counts of the last step
+// that made them are counted again if that step stopped early. Every other answer the same.
+bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xyz, Scratch& s, char* grp,
+                  int& norder, int& nops, int& nuniq, int& ndof, double* xyzA, LadderResult& higher) {
   std::array<double, 9 * kMaxOps> symops{};
   double R[9];
   const int on = 1;
@@ -271,20 +287,41 @@ bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, c
     return false;
   }
 
+  // The tolerance of the last step whose counts were not made, while no later step made its own.
+  std::optional<double> uncounted;
   for (;;) {
     x = x * kLadderFactor;
     if (x > kLadderLimit) {
       higher.nops = 0;
+      if (uncounted) {
+        // The same search again gives the same list (the kept verdicts and permutations are proofs,
+        // not guesses); it runs on scratch coordinates and leaves the tolerance of the last step.
+        const double lastTolerance = symtol;
+        char code[3];
+        int order = 1, count = 0;
+        searchOperations(&natoms, types, xyz, code, &order, s.replay.data(), R, &count, s.atmperm.data(),
+                         symops.data(), &*uncounted, &on, &on, &partners, &permutations);
+        countDegreesOfFreedom(natoms, count, code, order, &higher.ndof, &higher.nuniq, s.iuniq.data(),
+                              s.atmperm.data(), s.marks.data());
+        symtol = lastTolerance;
+      }
       return false;
     }
+    const bool last = x * kLadderFactor > kLadderLimit;
+    BrokenColumnStop stop{s.marks.data()};
     higher.nops = 0;
     const SearchOutcome o = searchOperations(&natoms, types, xyz, higher.grp, &higher.norder, xyzA, R,
                                              &higher.nops, s.atmperm.data(), symops.data(), &x, &on, &on,
-                                             &partners, &permutations);
+                                             &partners, &permutations, fullSteps || last ? nullptr : &stop);
     if (o.defaulted == GroupDefault::ToCnv) {
       higher.nops = 0;
       continue;
     }
+    if (o.unfinished) {
+      uncounted = x;
+      continue;
+    }
+    uncounted.reset();
     finishSearch(natoms, xyzA, R, higher.nops, symops.data(), higher.grp, higher.norder, &higher.nuniq,
                  &higher.ndof, x, s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
     if (o.removed > 0 || !columnsArePermutations(natoms, higher.nops, s.atmperm.data(), s.marks.data())) continue;
@@ -297,11 +334,10 @@ bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, c
 }
 
 }  // namespace
-}  // namespace corvin
 
-CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, char* grp, int* nops,
-                             int* nuniq, int* ndof, double* xyzA, char* grpA, int* nopsA, int* nuniqA,
-                             int* ndofA, double* rms, double* dev) {
+int searchSymmetry(bool fullSteps, int natoms, const int* types, const double* xyz, char* grp, int* nops,
+                   int* nuniq, int* ndof, double* xyzA, char* grpA, int* nopsA, int* nuniqA, int* ndofA,
+                   double* rms, double* dev) {
   if (types == nullptr || xyz == nullptr || grp == nullptr || nops == nullptr || nuniq == nullptr ||
       ndof == nullptr || xyzA == nullptr || grpA == nullptr || nopsA == nullptr || nuniqA == nullptr ||
       ndofA == nullptr || rms == nullptr || dev == nullptr) {
@@ -318,6 +354,7 @@ CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, ch
   try {
     const auto n = static_cast<std::size_t>(natoms);
     s.exact.resize(3 * n);
+    s.replay.resize(3 * n);
     s.marks.resize(n);
     s.atmperm.resize(static_cast<std::size_t>(kMaxOps) * n);
     s.iuniq.resize(n);
@@ -330,7 +367,8 @@ CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, ch
 
   int norder = 1;
   LadderResult higher;
-  const bool found = findSymmetry(natoms, types, xyz, s, grp, norder, *nops, *nuniq, *ndof, xyzA, higher);
+  const bool found =
+      findSymmetry(fullSteps, natoms, types, xyz, s, grp, norder, *nops, *nuniq, *ndof, xyzA, higher);
   grp[3] = '\0';
   prettygroup_(grp, norder);
   std::memcpy(grpA, higher.grp, 3);
@@ -348,4 +386,13 @@ CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, ch
   *dev = std::sqrt(d);
   *rms = std::sqrt(d / natoms);
   return 1;
+}
+
+}  // namespace corvin
+
+CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, char* grp, int* nops,
+                             int* nuniq, int* ndof, double* xyzA, char* grpA, int* nopsA, int* nuniqA,
+                             int* ndofA, double* rms, double* dev) {
+  return searchSymmetry(false, natoms, types, xyz, grp, nops, nuniq, ndof, xyzA, grpA, nopsA, nuniqA, ndofA,
+                        rms, dev);
 }

@@ -14,6 +14,10 @@ inline constexpr int kNumDofBadTable = 17;      // nops above 48 or a permutatio
 int countDegreesOfFreedom(int natoms, int nops, const char* grp, int norder, int* ndof, int* nuniq,
                           int* iuniq, const int* atmperm, int* marks);
 
+// True when countDegreesOfFreedom has a row of its classification table for the group code grp: only
+// then can it count an orbit with a site group without the "not yet coded" report.
+bool classifiesSites(const char* grp);
+
 // Older form of mmnumdof_: no error flag; fewer group codes; on an error it reports and sets ndof.
 void numdof_(const int* natoms, const int* nops, const char* grp, const int* norder, int* ndof,
              int* nuniq, int* iuniq, const int* atmperm, int* iwork, int grp_len);
