@@ -274,6 +274,36 @@ def alignment():
     write('alignment', 'transforms', s.reals([0, 1, 0, 1, -1, 0, 0, 2, 0, 0, 1, 3, 1, 2, 3]).b)
 
 
+def symmetry_cluster():
+    # entry, refusing (0 no, 1 one allocation, 2 that and every k-th after it), which (2 bytes), k when
+    # refusing is 2, group, seeds (type, three int16 coordinates / 1000), moved atoms (index, axis,
+    # offset), two turn angles, the shift.
+    def coordinate(s, x):
+        s.b += struct.pack('<h', round(x * 1000))
+        return s
+
+    cases = [('oh-search', 0, 0, 0, [(1, 2.82, 0, 0), (2, 2.82, 2.82, 0), (1, 2.82, 2.82, 2.82)], 0),
+             ('td-exact-refusing', 1, 1, 1, [(1, 1.1, 1.1, 1.1), (2, 2.3, 0.4, 0.9)], 0),
+             ('d6h-noisy-search-refusing', 0, 2, 3, [(1, 1.4, 0, 1.7), (2, 2.5, 0.3, 0)], 2),
+             ('ih-quiet', 2, 0, 2, [(1, 0, 1, 1.618)], 0),
+             ('d3d-axes-refusing', 3, 1, 5, [(3, 1.2, 0.4, 0.8), (1, 0, 0, 1.5)], 1),
+             ('c1-search-refusing', 0, 2, 9, [(1, 1.3, 0.2, 0.7), (2, -0.4, 1.9, 0.3), (3, 0.8, -1.1, 2.2)], 0)]
+    for k, (name, entry, refusing, group, seeds, moved) in enumerate(cases):
+        s = Seed().pick(entry, 0).pick(refusing, 0).byte(37 * k + 11).byte(k)
+        if refusing == 2:
+            s.pick(9, 2)
+        s.pick(group, 0).pick(len(seeds), 1)
+        for t, x, y, z in seeds:
+            coordinate(coordinate(coordinate(s.pick(t, 1), x), y), z)
+        s.pick(moved, 0)
+        for m in range(moved):
+            s.byte(5 + 7 * m).byte(m % 3).byte(128 + 40)
+        s.byte(23).byte(71)
+        for v in (0.5, -1.25, 2.0):
+            coordinate(s, v)
+        write('symmetry_cluster', name, s.b)
+
+
 def cfd_vocabulary():
     for i, text in enumerate(['HBA_center', 'hphobe_ring|POS', 'co', '0x80000001', 'HBD_CENTER|HBD|RingGroup',
                               'EMPTY', '-12', 'Xx||POS', 'UNUSED_CFD', ' 150', 'anyHPHOBEorAROM']):
@@ -290,5 +320,5 @@ def print_entries():
 
 if __name__ == '__main__':
     for make in (orbitals, pharm_match, symmetry_search, symmetry_arrays, thermoc, pharm_template, alignment, cfd_vocabulary,
-                 print_entries):
+                 print_entries, symmetry_cluster):
         make()

@@ -16,7 +16,7 @@
 namespace {
 
 using corvin::fuzz::FuzzInput;
-using corvin::fuzz::kMaxOperations;
+using corvin::kMaxOps;
 using corvin::fuzz::Molecule;
 
 constexpr int kMaxAtoms = 6;
@@ -47,23 +47,23 @@ void adapted(FuzzInput& in, const char* grp, int norder, int nops, const int* at
     nbf += kind;
   }
   // The image of a shell is the shell at the same place among the shells of the image atom.
-  std::vector<int> shlperm(static_cast<std::size_t>(kMaxOperations) * std::max(nshell, 1), 0);
+  std::vector<int> shlperm(static_cast<std::size_t>(kMaxOps) * std::max(nshell, 1), 0);
   for (int s = 0; s < nshell; ++s) {
     int place = 0;
     for (int t = 0; t < s; ++t) place += shells[t].atom == shells[s].atom;
     for (int k = 0; k < nops; ++k) {
-      const int image = atmperm[k + kMaxOperations * (shells[s].atom - 1)];
+      const int image = atmperm[k + kMaxOps * (shells[s].atom - 1)];
       int seen = 0;
       for (int t = 0; t < nshell; ++t)
-        if (shells[t].atom == image && seen++ == place) shlperm[k + kMaxOperations * s] = t + 1;
+        if (shells[t].atom == image && seen++ == place) shlperm[k + kMaxOps * s] = t + 1;
     }
   }
-  std::vector<double> ptrans(9 * kMaxOperations, 0.0), dtrans(36 * kMaxOperations, 0.0);
+  std::vector<double> ptrans(9 * kMaxOps, 0.0), dtrans(36 * kMaxOps, 0.0);
   for (int k = 0; k < nops; ++k) {
     std::copy(symops + 9 * k, symops + 9 * k + 9, ptrans.begin() + 9 * k);
     corvin::dShellTransform(symops + 9 * k, ispher != 0, dtrans.data() + 36 * k);
   }
-  std::vector<double> chartab(24 * kMaxOperations, 0.0);
+  std::vector<double> chartab(24 * kMaxOps, 0.0);
   std::vector<char> labels(3 * 12, ' ');
   int lok = 0, nirr = 0, nrow = 0, icplx = 0;
   chtabl_(grp, &norder, &lok, &nirr, &nrow, &icplx, labels.data(), chartab.data(), 3, 3);
@@ -72,15 +72,15 @@ void adapted(FuzzInput& in, const char* grp, int norder, int nops, const int* at
   // Spoil one argument now and then.
   int callNops = nops;
   switch (in.pick(0, 7)) {
-    case 0: shlperm[in.pick(0, kMaxOperations - 1)] = in.integer(0, nshell); break;
-    case 1: callNops = in.integer(0, kMaxOperations); break;
+    case 0: shlperm[in.pick(0, kMaxOps - 1)] = in.integer(0, nshell); break;
+    case 1: callNops = in.integer(0, kMaxOps); break;
     case 2: nirr = in.integer(0, 12); break;
     case 3: nrow = in.integer(0, 24); break;
     case 4: lmax = in.integer(-1, 3); break;
     case 5: chartab[in.pick(0, 23)] = in.real(); break;
     default: break;
   }
-  if (nrow < 0 || nrow > 24 || (nrow > 0 && callNops > kMaxOperations)) nrow = 0;
+  if (nrow < 0 || nrow > 24 || (nrow > 0 && callNops > kMaxOps)) nrow = 0;
   (void)natoms;
 
   const auto sp = block(shlperm);
@@ -140,15 +140,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int norder = 0, nops = 0, status = 0;
   const auto work = std::make_unique<double[]>(3 * m.atoms);
   const auto R = std::make_unique<double[]>(9);
-  const auto atmperm = std::make_unique<int[]>(static_cast<std::size_t>(kMaxOperations) * m.atoms);
-  const auto symops = std::make_unique<double[]>(9 * kMaxOperations);
+  const auto atmperm = std::make_unique<int[]>(static_cast<std::size_t>(kMaxOps) * m.atoms);
+  const auto symops = std::make_unique<double[]>(9 * kMaxOps);
   symtryq_(&m.atoms, m.types.get(), m.xyz.get(), grp, &norder, work.get(), R.get(), &nops, atmperm.get(),
            symops.get(), &tol, &on, &off, &status, 3);
-  FUZZ_CHECK(nops >= 1 && nops <= kMaxOperations);
+  FUZZ_CHECK(nops >= 1 && nops <= kMaxOps);
   // Operations that still leave an atom without partner cannot carry shells: use the identity alone.
   for (int i = 0; i < m.atoms; ++i)
     for (int k = 0; k < nops; ++k)
-      if (atmperm[k + kMaxOperations * i] < 1 || atmperm[k + kMaxOperations * i] > m.atoms) nops = 1;
+      if (atmperm[k + kMaxOps * i] < 1 || atmperm[k + kMaxOps * i] > m.atoms) nops = 1;
 
   std::vector<Shell> shells;
   const int nshell = in.pick(0, kMaxShells);

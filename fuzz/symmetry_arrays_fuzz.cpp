@@ -13,7 +13,7 @@
 namespace {
 
 using corvin::fuzz::FuzzInput;
-using corvin::fuzz::kMaxOperations;
+using corvin::kMaxOps;
 using corvin::fuzz::Molecule;
 
 constexpr int kMaxAtoms = 8;
@@ -24,12 +24,12 @@ struct Table {
 };
 
 Table table(FuzzInput& in, int natoms) {
-  Table t{std::make_unique<int[]>(static_cast<std::size_t>(kMaxOperations) * natoms),
-          std::make_unique<double[]>(9 * kMaxOperations)};
+  Table t{std::make_unique<int[]>(static_cast<std::size_t>(kMaxOps) * natoms),
+          std::make_unique<double[]>(9 * kMaxOps)};
   // A few operations drawn from the input, the rest the identity on atoms and space.
   const int drawn = in.pick(0, 6);
-  for (int k = 0; k < kMaxOperations; ++k) {
-    for (int i = 0; i < natoms; ++i) t.atmperm[k + kMaxOperations * i] = k < drawn ? in.integer(0, natoms) : i + 1;
+  for (int k = 0; k < kMaxOps; ++k) {
+    for (int i = 0; i < natoms; ++i) t.atmperm[k + kMaxOps * i] = k < drawn ? in.integer(0, natoms) : i + 1;
     for (int e = 0; e < 9; ++e) t.symops[9 * k + e] = k < drawn ? in.real() : (e % 4 == 0 ? 1.0 : 0.0);
   }
   return t;
@@ -38,7 +38,7 @@ Table table(FuzzInput& in, int natoms) {
 void orbits(FuzzInput& in, const Molecule& m) {
   const int natoms = m.atoms;
   const Table t = table(in, natoms);
-  const int nops = in.integer(0, kMaxOperations);
+  const int nops = in.integer(0, kMaxOps);
   const int norder = in.integer(0, 8);
   char grp[4];
   corvin::fuzz::groupCode(in, grp);
@@ -66,10 +66,10 @@ void orbits(FuzzInput& in, const Molecule& m) {
     default: {
       const int iflags = in.integer(0, 3);
       int nopsout = -7;
-      const auto atmpermout = std::make_unique<int[]>(static_cast<std::size_t>(kMaxOperations) * natoms);
-      const auto symopsout = std::make_unique<double[]>(9 * kMaxOperations);
+      const auto atmpermout = std::make_unique<int[]>(static_cast<std::size_t>(kMaxOps) * natoms);
+      const auto symopsout = std::make_unique<double[]>(9 * kMaxOps);
       unqops_(&iflags, &nops, &natoms, t.atmperm.get(), t.symops.get(), &nopsout, atmpermout.get(), symopsout.get());
-      FUZZ_CHECK(nopsout >= 0 && nopsout <= kMaxOperations);
+      FUZZ_CHECK(nopsout >= 0 && nopsout <= kMaxOps);
       break;
     }
   }
@@ -77,21 +77,21 @@ void orbits(FuzzInput& in, const Molecule& m) {
 
 void operations(FuzzInput& in, const Molecule& m) {
   Table t = table(in, m.atoms);
-  int nop = in.integer(0, kMaxOperations);
+  int nop = in.integer(0, kMaxOps);
   const int before = nop;
   double M[9];
   for (double& v : M) v = in.real();
   if (in.pick(0, 1) == 0) {
     chkatm_(&nop, M, &m.atoms, m.types.get(), m.xyz.get(), t.atmperm.get(), t.symops.get());
-    FUZZ_CHECK(nop == ((before >= 0 && before < kMaxOperations) ? before + 1 : before));
+    FUZZ_CHECK(nop == ((before >= 0 && before < kMaxOps) ? before + 1 : before));
   } else {
     const auto R = std::make_unique<double[]>(9);
     for (int e = 0; e < 9; ++e) R[e] = in.real();
     const double tol = in.real();
     tetra_(&m.atoms, m.types.get(), m.xyz.get(), R.get(), &nop, t.atmperm.get(), t.symops.get(), &tol);
     // 29 places are needed: a list holding more than 19 is left alone.
-    if (before >= 0 && before <= kMaxOperations - 29)
-      FUZZ_CHECK(nop >= before && nop <= kMaxOperations);
+    if (before >= 0 && before <= kMaxOps - 29)
+      FUZZ_CHECK(nop >= before && nop <= kMaxOps);
     else
       FUZZ_CHECK(nop == before);
   }
@@ -112,14 +112,14 @@ void primitives(FuzzInput& in, const Molecule& m) {
   char grp[4];
   corvin::fuzz::groupCode(in, grp);
   const int order = in.integer(0, 12);
-  const int nops = in.integer(0, kMaxOperations);
+  const int nops = in.integer(0, kMaxOps);
   int lok = 7, nirr = -7, nrow = -7, icplx = -7;
   const auto labels = std::make_unique<char[]>(3 * 12);
-  const auto chartab = std::make_unique<double[]>(static_cast<std::size_t>(2 * 12) * kMaxOperations);
+  const auto chartab = std::make_unique<double[]>(static_cast<std::size_t>(2 * 12) * kMaxOps);
   chtabl_(grp, &order, &lok, &nirr, &nrow, &icplx, labels.get(), chartab.get(), 3, 3);
   FUZZ_CHECK(lok == 0 || lok == -1);
   // Room for the nops columns asked for; a count beyond any group order (48) must be refused.
-  const auto ichartab = std::make_unique<int[]>(static_cast<std::size_t>(12) * (nops > 0 && nops <= kMaxOperations ? nops : 1));
+  const auto ichartab = std::make_unique<int[]>(static_cast<std::size_t>(12) * (nops > 0 && nops <= kMaxOps ? nops : 1));
   lok = 7;
   fillchar_(grp, &order, &nops, &lok, &nirr, labels.get(), ichartab.get(), 3, 3);
   FUZZ_CHECK(lok == 0 || lok == -1);

@@ -8,10 +8,9 @@
 #include <memory>
 
 #include "fuzz_input.h"
+#include "symmetry/operation_table.h"  // kMaxOps, the places of an operation list
 
 namespace corvin::fuzz {
-
-inline constexpr int kMaxOperations = 48;
 
 struct Molecule {
   int atoms = 0;

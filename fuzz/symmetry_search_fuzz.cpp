@@ -13,7 +13,7 @@
 namespace {
 
 using corvin::fuzz::FuzzInput;
-using corvin::fuzz::kMaxOperations;
+using corvin::kMaxOps;
 using corvin::fuzz::Molecule;
 
 constexpr int kMaxAtoms = 10;
@@ -30,7 +30,7 @@ bool isGroupCode(const char* grp) {
 bool permutationsInRange(const int* atmperm, int nops, int natoms) {
   for (int i = 0; i < natoms; ++i)
     for (int k = 0; k < nops; ++k) {
-      const int a = atmperm[k + kMaxOperations * i];
+      const int a = atmperm[k + kMaxOps * i];
       if (a < 0 || a > natoms) return false;
     }
   return true;
@@ -57,8 +57,8 @@ void useOperations(FuzzInput& in, const Molecule& m, const char* grp, int norder
 
   const int iflags = in.pick(0, 3);
   int nopsout = -7;
-  const auto atmpermout = std::make_unique<int[]>(static_cast<std::size_t>(kMaxOperations) * natoms);
-  const auto symopsout = std::make_unique<double[]>(9 * kMaxOperations);
+  const auto atmpermout = std::make_unique<int[]>(static_cast<std::size_t>(kMaxOps) * natoms);
+  const auto symopsout = std::make_unique<double[]>(9 * kMaxOps);
   unqops_(&iflags, &nops, &natoms, atmperm, symops, &nopsout, atmpermout.get(), symopsout.get());
   FUZZ_CHECK(nopsout >= 1 && nopsout <= nops);
 
@@ -89,8 +89,8 @@ void driver(FuzzInput& in, const Molecule& m, bool quiet) {
   int norder = -7, nops = -7, status = -7;
   const auto work = std::make_unique<double[]>(3 * m.atoms);
   const auto R = std::make_unique<double[]>(9);
-  const auto atmperm = std::make_unique<int[]>(static_cast<std::size_t>(kMaxOperations) * m.atoms);
-  const auto symops = std::make_unique<double[]>(9 * kMaxOperations);
+  const auto atmperm = std::make_unique<int[]>(static_cast<std::size_t>(kMaxOps) * m.atoms);
+  const auto symops = std::make_unique<double[]>(9 * kMaxOps);
   if (quiet) {
     symtryq_(&natoms, m.types.get(), m.xyz.get(), grp.get(), &norder, work.get(), R.get(), &nops, atmperm.get(),
              symops.get(), &tol, &use1, &use2, &status, 3);
@@ -100,7 +100,7 @@ void driver(FuzzInput& in, const Molecule& m, bool quiet) {
   }
   if (natoms != m.atoms) return;
   FUZZ_CHECK(isGroupCode(grp.get()));
-  FUZZ_CHECK(nops >= 1 && nops <= kMaxOperations);
+  FUZZ_CHECK(nops >= 1 && nops <= kMaxOps);
   FUZZ_CHECK(permutationsInRange(atmperm.get(), nops, m.atoms));
   char code[4] = {grp[0], grp[1], grp[2], '\0'};
   useOperations(in, m, code, norder, nops, atmperm.get(), symops.get());
@@ -130,10 +130,10 @@ void search(FuzzInput& in, const Molecule& m) {
   (void)in;
   FUZZ_CHECK(found == 0 || found == 1);
   FUZZ_CHECK(std::memchr(grp.get(), '\0', 4) != nullptr);
-  FUZZ_CHECK(nops >= 1 && nops <= kMaxOperations);
+  FUZZ_CHECK(nops >= 1 && nops <= kMaxOps);
   if (found == 1) {
     FUZZ_CHECK(std::memchr(grpA.get(), '\0', 4) != nullptr);
-    FUZZ_CHECK(nopsA >= 1 && nopsA <= kMaxOperations);
+    FUZZ_CHECK(nopsA >= 1 && nopsA <= kMaxOps);
   }
 }
 

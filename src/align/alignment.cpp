@@ -14,7 +14,7 @@
 
 namespace corvin {
 
-int alignCoordsCalls = 0;
+thread_local int alignCoordsCalls = 0;
 
 namespace {
 

@@ -14,7 +14,7 @@ inline constexpr int kAlignNoScratch = 1;         // alignCent could not take it
 inline constexpr int kAlignBadArgument = 2;       // refused input (n <= 0, NULL array, bad counts)
 inline constexpr int kAlignNoPatternStore = 3;    // alignCoords could not take its pattern store
 
-// Process-wide statistics of alignCent and alignCentCore: zero at load, never reset.
+// Statistics of alignCent and alignCentCore, one set per thread: zero at start, never reset.
 struct AlignCentStats {
   double lastEnd;    // end time of the last traced alignCent call
   double totalTime;  // running total of traced alignment times
@@ -22,10 +22,13 @@ struct AlignCentStats {
   int searches;      // searches run by alignCentCore
   int skips;         // searches skipped for incompatible must-match distances
 };
-extern AlignCentStats alignCentStats;
+extern thread_local AlignCentStats alignCentStats;
+// alignCentStats through a call, for code linked from outside the library's objects (the tests; see
+// symtolRef).
+AlignCentStats& alignCentStatsRef();
 
-// Number of alignCoords calls in this process, never reset.
-extern int alignCoordsCalls;
+// Number of alignCoords calls in this thread, never reset.
+extern thread_local int alignCoordsCalls;
 
 // Body of alignCoords3/alignCoords4: default radii and weights from the records, must-match counts
 // in fit modes 4 and 5, then alignCentCore. mode > 0 re-orients the reference set; |mode| is the

@@ -15,7 +15,9 @@
 
 namespace corvin {
 
-AlignCentStats alignCentStats = {0.0, 0.0, 0.0, 0, 0};
+thread_local AlignCentStats alignCentStats = {0.0, 0.0, 0.0, 0, 0};
+
+AlignCentStats& alignCentStatsRef() { return alignCentStats; }
 
 namespace {
 

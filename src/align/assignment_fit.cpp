@@ -157,7 +157,8 @@ class AssignmentFit {
     partMust_ = 0;
     const bool prefit = owners_ > 0 && run_.prefitBase != 0;
     if (skipHopeless_ && ((prefit && !prefitMayPass()) || !mayKeepSomeFit())) return 0;
-    if (prefit && !prefitPasses()) return 0;
+    int prefitFailure = 0;
+    if (prefit && !prefitPasses(prefitFailure)) return prefitFailure;
     if (owners_ == 0) {
       if (ph_.verbosity != 0) run_.fitLabel = run_.assignmentLabel;
       return fullFit();
@@ -176,12 +177,19 @@ class AssignmentFit {
     return mayMatchMoreThan(needed - 1, n_, run_.templateXyz.data(), run_.moleculeXyz.data(), run_.radii.data());
   }
 
-  bool prefitPasses() {
+  // A prefit that could not take its memory is a failure of the call (failure set to
+  // kFitAlignFailed), not a verdict on the assignment: otherwise its matches would be lost unseen.
+  bool prefitPasses(int& failure) {
     double score = 0.0;
     const int code = alignCoords(n_, adjustFitMode(run_.fitMode, must_), must_, 1, run_.templateXyz.data(),
                                  run_.moleculeXyz.data(), run_.radii.data(), run_.prefitWeights.data(),
                                  run_.types.data(), run_.backupXyz.data(), run_.workXyz.data(), run_.flags.data(),
                                  &score, nullptr, &run_.match.rotx, &run_.match.nMatched, run_.traceLevel);
+    if (code == kAlignNoScratch || code == kAlignNoPatternStore) {
+      writeMessage(run_.errbuf, "Internal error in alignCoords %d", code);
+      failure = kFitAlignFailed;
+      return false;
+    }
     if (code == 0 && run_.match.nMatched + ph_.nPartsTotal >= ph_.bestMatched - ph_.keepLevels) return true;
     if (ph_.verbosity >= 3)
       alignOutput("%s Base centers did not pass: %d of %d \n", run_.assignmentLabel.c_str(), run_.match.nMatched, n_);

@@ -38,8 +38,8 @@ constexpr int kTrue = -1;  // logical flags: the lowest bit is the value
 constexpr int kFalse = 0;
 bool isTrue(int logical) { return (logical & 1) != 0; }
 
-SuperRLineOpts gOpts{};
-double gEpsilon = 0.0;  // recorded for the option check
+thread_local SuperRLineOpts gOpts{};
+thread_local double gEpsilon = 0.0;  // recorded for the option check
 
 // The working state of the current search, with the scratch the objective writes.
 struct SearchState {
@@ -52,14 +52,14 @@ struct SearchState {
   double hessSlot[36];
   int request;
 };
-SearchState gState{};
+thread_local SearchState gState{};
 
 // Start positions (1-based) of the parts of the real and integer workspaces.
 struct WorkspaceParts {
   long long real[7];
   long long integer[5];
 };
-WorkspaceParts gWorkspace{};
+thread_local WorkspaceParts gWorkspace{};
 
 int saturate(long long v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 

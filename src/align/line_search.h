@@ -1,7 +1,7 @@
 // The line search of the superposition minimiser: a Moré-Thuente search (safeguarded cubic and
 // quadratic steps within an interval of uncertainty) that repairs non-descent directions, keeps the
 // best point seen, may go on extrapolating while the function still falls steeply, and reports its
-// own result codes. Its settings and working state are process-wide: one search at a time.
+// own result codes. Its settings and working state are per thread: one search at a time in each.
 #pragma once
 
 #include "align/superposition_objective.h"

@@ -8,25 +8,26 @@ namespace {
 
 using Counter = std::chrono::steady_clock;
 
-int clockMode = 0;
-std::int64_t startCount = 0;
-double counterPeriod = 1.0;
-
 std::int64_t readCounter() { return Counter::now().time_since_epoch().count(); }
+
+// The start count, read once for the process at the first use (the initialisation of a local
+// static is safe when several threads get there at once).
+std::int64_t startCount() {
+  static const std::int64_t start = readCounter();
+  return start;
+}
 
 }  // namespace
 
 int initElapsedClock() {
-  if (clockMode != 0) return clockMode;
-  counterPeriod = static_cast<double>(Counter::period::num) / static_cast<double>(Counter::period::den);
-  startCount = readCounter();
-  clockMode = kClockCounterMode;
-  return clockMode;
+  startCount();
+  return kClockCounterMode;
 }
 
 double elapsedSeconds() {
-  initElapsedClock();
-  return static_cast<double>(readCounter() - startCount) * counterPeriod;
+  constexpr double period = static_cast<double>(Counter::period::num) / static_cast<double>(Counter::period::den);
+  const std::int64_t start = startCount();  // before the reading, so the first reading is near 0
+  return static_cast<double>(readCounter() - start) * period;
 }
 
 }  // namespace corvin

@@ -6,12 +6,12 @@
 #include <array>
 
 #include "corvin/symmetry.h"
+#include "symmetry/operation_table.h"  // kMaxOps
 
 namespace corvin {
 
 constexpr int kLabelLength = 3;         // an irrep label: three characters, blank-padded
 constexpr int kIntegerTableRows = 12;   // leading dimension of fillchar_'s table
-constexpr int kMaxOperations = 48;      // places of an operation list
 
 // A real table: rows 1..nirr hold the characters, then two rows per two-dimensional irrep (in
 // label order) hold the elements (1,1) and (2,1) of its representation matrices.
@@ -47,8 +47,8 @@ struct IntegerCharacterTable {
 struct DegenerateGroup {
   char name[4];
   int order;
-  std::array<int, kMaxOperations> classMap;
-  std::array<int, kMaxOperations> weight;
+  std::array<int, kMaxOps> classMap;
+  std::array<int, kMaxOps> weight;
 };
 
 extern const std::array<RealCharacterTable, 13> kRealCharacterTables;

@@ -1,4 +1,4 @@
-// Conventions shared by the point-group routines: the process-wide comparison tolerance, the
+// Conventions shared by the point-group routines: the comparison tolerance (one per thread), the
 // tolerant equality built on it, the two kinds of truth value and the point-group codes.
 //
 // Reference style: every argument by address, arrays column-major; a 3 x 3 matrix is nine
@@ -12,9 +12,13 @@
 
 namespace corvin {
 
-// Comparison tolerance of the current symmetry search. 0 at load; the group search and the
-// operation builder set it at entry, and nothing restores it afterwards. Only fuzeq_ reads it.
-extern double symtol;
+// Comparison tolerance of the current symmetry search, one per thread. 0 at start; the group search
+// and the operation builder set it at entry, and nothing restores it afterwards. Only fuzeq_ reads it.
+extern thread_local double symtol;
+// symtol through a call, for code linked from outside the library's objects (the tests): there the
+// linker relaxes a direct thread_local access into instructions whose flags the sanitizers' null
+// check then misreads.
+double& symtolRef();
 
 // 1 when |a - b| <= (|a| + 1 + |b|) * symtol * 0.5, else 0; a NaN operand never agrees.
 int fuzeq_(const double* a, const double* b);

@@ -142,6 +142,7 @@ SearchOutcome searchOperations(const int* natoms, const int* types, const double
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
                                PartnerCache* cache, PermutationMemory* permutations, BrokenColumnStop* stop) {
+  const IndexMemoryScope search;
   SearchOutcome outcome;
   double tolc = *tol;
   const int flag = *use1 != 0 ? kLogicalTrue : kLogicalFalse;
@@ -205,9 +206,9 @@ bool isWholeGroup(int natoms, const char* grp, int norder, int nops, const int* 
 
 struct Scratch {
   std::vector<double> exact;
-  std::vector<double> replay;
   std::vector<int> marks;
-  std::vector<int> atmperm;
+  std::vector<int> atmperm;  // the ladder's table (48 x N), then the exact group's columns (N x nops)
+  int* exactColumns() { return atmperm.data() + atmperm.size() / 2; }
   std::vector<int> iuniq;
   std::vector<int> iwork;
 };
@@ -279,13 +280,7 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
           &x, &on, &on, 3);
   finishSearch(natoms, s.exact.data(), R, nops, symops.data(), grp, norder, &nuniq, &ndof, x,
                s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
-  std::optional<PermutationColumns> exactGroup;
-  try {
-    exactGroup.emplace(natoms, nops, s.atmperm.data());
-  } catch (const std::bad_alloc&) {
-    higher.nops = 0;
-    return false;
-  }
+  const PermutationColumns exactGroup(natoms, nops, s.atmperm.data(), s.exactColumns());
 
   // The tolerance of the last step whose counts were not made, while no later step made its own.
   std::optional<double> uncounted;
@@ -295,11 +290,12 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
       higher.nops = 0;
       if (uncounted) {
         // The same search again gives the same list (the kept verdicts and permutations are proofs,
-        // not guesses); it runs on scratch coordinates and leaves the tolerance of the last step.
+        // not guesses). It leaves the tolerance of the last step, and its coordinates go where the
+        // exact ones were, which nothing reads once no higher group was found.
         const double lastTolerance = symtol;
         char code[3];
         int order = 1, count = 0;
-        searchOperations(&natoms, types, xyz, code, &order, s.replay.data(), R, &count, s.atmperm.data(),
+        searchOperations(&natoms, types, xyz, code, &order, s.exact.data(), R, &count, s.atmperm.data(),
                          symops.data(), &*uncounted, &on, &on, &partners, &permutations);
         countDegreesOfFreedom(natoms, count, code, order, &higher.ndof, &higher.nuniq, s.iuniq.data(),
                               s.atmperm.data(), s.marks.data());
@@ -325,7 +321,7 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
     finishSearch(natoms, xyzA, R, higher.nops, symops.data(), higher.grp, higher.norder, &higher.nuniq,
                  &higher.ndof, x, s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
     if (o.removed > 0 || !columnsArePermutations(natoms, higher.nops, s.atmperm.data(), s.marks.data())) continue;
-    const bool holdsExact = higher.nops > nops && exactGroup->containedIn(higher.nops, s.atmperm.data());
+    const bool holdsExact = higher.nops > nops && exactGroup.containedIn(higher.nops, s.atmperm.data());
     const bool becameLinear = higher.grp[1] == 'I' && grp[1] != 'I' && !sameGroup(higher.grp, group::CI);
     const bool higherGroup = holdsExact || higher.nuniq < nuniq ||
                              (higher.ndof > 0 && higher.ndof < ndof && higher.nuniq == nuniq) || becameLinear;
@@ -343,6 +339,7 @@ int searchSymmetry(bool fullSteps, int natoms, const int* types, const double* x
       ndofA == nullptr || rms == nullptr || dev == nullptr) {
     return 0;
   }
+  if (natoms > kMaxCountedAtoms) return 0;  // 3 natoms - 6 would not fit
   std::memcpy(grp, "C1 ", 4);
   grpA[3] = '\0';
   *nops = 1;
@@ -350,13 +347,13 @@ int searchSymmetry(bool fullSteps, int natoms, const int* types, const double* x
   *ndof = (natoms == 1 || natoms == 2 || natoms < 1) ? 0 : 3 * natoms - 6;
   if (natoms <= 1) return 0;
 
+  const IndexMemoryScope search;  // one for the whole ladder
   Scratch s;
   try {
     const auto n = static_cast<std::size_t>(natoms);
     s.exact.resize(3 * n);
-    s.replay.resize(3 * n);
     s.marks.resize(n);
-    s.atmperm.resize(static_cast<std::size_t>(kMaxOps) * n);
+    s.atmperm.resize(2 * static_cast<std::size_t>(kMaxOps) * n);
     s.iuniq.resize(n);
     s.iwork.resize(n);
   } catch (const std::bad_alloc&) {

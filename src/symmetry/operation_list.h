@@ -13,11 +13,11 @@ class OperationList {
       : nop_(nop), natoms_(natoms), types_(types), xyz_(xyz), atmperm_(atmperm), symops_(symops),
         remembered_(memory != nullptr ? memory->setFor(*natoms, types, xyz) : nullptr), stop_(stop) {}
 
-  // Registers m as chkatm_ does, reusing one partner index and working memory for the whole list.
-  // Once stopped (BrokenColumnStop), adds nothing and drops nothing.
+  // Registers m as chkatm_ does, reusing one partner index for the whole list. Once stopped
+  // (BrokenColumnStop), adds nothing and drops nothing.
   void add(const opmat::Mat3& m) const {
     if (stopped()) return;
-    registerOperation(nop_, m.data(), natoms_, types_, xyz_, atmperm_, symops_, &partners_, remembered_, &scratch_);
+    registerOperation(nop_, m.data(), natoms_, types_, xyz_, atmperm_, symops_, &partners_, remembered_);
     if (stop_ != nullptr && *nop_ > 1 && lastSendsTwoAtomsToOne()) stop_->stopped = true;
   }
 
@@ -69,7 +69,6 @@ class OperationList {
   mutable PartnerCache partners_;
   PermutationMemory::Set* remembered_;
   BrokenColumnStop* stop_;
-  mutable LowestPartnerScratch scratch_;
 };
 
 }  // namespace corvin

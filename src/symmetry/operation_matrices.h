@@ -1,9 +1,10 @@
-// Building blocks of the operation generators: the fixed matrices, the angle constants as the
-// generators store them, and value-returning wrappers of the reference-style matrix routines.
+// Building blocks of the operation generators: the fixed matrices, the stored angles, and
+// value-returning wrappers of the reference-style matrix routines.
 #pragma once
 
 #include <array>
 
+#include "symmetry/angles.h"
 #include "symmetry/vector3.h"
 
 namespace corvin::opmat {
@@ -11,19 +12,16 @@ namespace corvin::opmat {
 using Mat3 = std::array<double, 9>;  // column-major 3 x 3
 using Vec3 = std::array<double, 3>;
 
-// Angles as stored literals (not derived from a library pi): the lists must come out bit for bit
-// the same whatever the platform's math library does with pi.
-inline constexpr double kTwoPi = 6.28318530717958;
-inline constexpr double kPi = 3.14159265358979;
-inline constexpr double kHalfPi = 1.570796326794895;
-inline constexpr double kThirdPi = 1.0471975511965967;
-inline constexpr double kQuarterPi = 0.7853981633974475;
-inline constexpr double kTwoThirdsPi = 2.0943951023931935;
-// Angle between e_x and a body diagonal of the cube.
-inline constexpr double kDiagonalAngle = 0.9553166181245093;
-// Angle between two three-fold axes of a tetrahedron (about arccos(1/3)), and its half.
-inline constexpr double kTetrahedralAngle = 1.2309594173407714;
-inline constexpr double kHalfTetrahedralAngle = 0.6154797086703857;
+// The stored angles (symmetry/angles.h), as the generators name them.
+using angle::kDiagonalAngle;
+using angle::kHalfPi;
+using angle::kHalfTetrahedralAngle;
+using angle::kPi;
+using angle::kQuarterPi;
+using angle::kTetrahedralAngle;
+using angle::kThirdPi;
+using angle::kTwoPi;
+using angle::kTwoThirdsPi;
 
 constexpr Mat3 diagonal(double a, double b, double c) { return {a, 0, 0, 0, b, 0, 0, 0, c}; }
 

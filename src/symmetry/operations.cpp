@@ -10,14 +10,12 @@
 
 #include "export.h"
 #include "symmetry/conventions.h"
-#include "symmetry/lowest_partners.h"
 #include "symmetry/partner_search.h"
 
 namespace corvin {
 
 void registerOperation(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
-                       int* atmperm, double* symops, PartnerCache* cache, PermutationMemory::Set* remembered,
-                       LowestPartnerScratch* scratch) {
+                       int* atmperm, double* symops, PartnerCache* cache, PermutationMemory::Set* remembered) {
   if (*nop < 0 || *nop >= kMaxOps) return;
   const int k = *nop;  // 0-based place of the new operation
   *nop = k + 1;
@@ -43,15 +41,14 @@ void registerOperation(int* nop, const double* M, const int* natoms, const int* 
     remembered->remember(m.data(), tol, earlier->partners.data(), 1, earlier->farthest);
   } else {
     // An earlier search's partner where it is provably still the lowest agreeing atom, the others
-    // from the index, those with wide windows all at once.
-    const auto proven = [&](int i, const double* to) {
+    // from the index.
+    for (int i = 0; i < n; ++i) {
+      double to[3];
+      applyTransposed(m.data(), xyz + 3 * i, to);
       const int before = earlier != nullptr ? earlier->partners[static_cast<std::size_t>(i)] - 1 : -1;
-      return before >= 0 && types[before] == types[i] && remembered->provenPartner(to, before, tol, proof) ? before
-                                                                                                          : -1;
-    };
-    std::optional<LowestPartnerScratch> localScratch;
-    lowestPartnersUnder(partners, proven, n, types, xyz, m.data(), atmperm + k, kMaxOps,
-                        scratch != nullptr ? scratch : &localScratch.emplace());
+      const bool proven = before >= 0 && types[before] == types[i] && remembered->provenPartner(to, before, tol, proof);
+      atmperm[k + kMaxOps * i] = (proven ? before : partners().firstPartner(to, types[i])) + 1;
+    }
     if (remembered != nullptr) {
       double farthest = 0.0;
       for (int i = 0; i < n && farthest < std::numeric_limits<double>::infinity(); ++i) {
@@ -61,7 +58,7 @@ void registerOperation(int* nop, const double* M, const int* natoms, const int* 
           continue;
         }
         double to[3];
-        imageUnder(m.data(), xyz + 3 * i, to);
+        applyTransposed(m.data(), xyz + 3 * i, to);
         const double* y = xyz + 3 * partner;
         for (int j = 0; j < 3; ++j) {
           const double d = std::fabs(to[j] - y[j]);

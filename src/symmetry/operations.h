@@ -9,7 +9,6 @@
 #pragma once
 
 #include "corvin/symmetry.h"           // chkatm_, tetra_
-#include "symmetry/lowest_partners.h"
 #include "symmetry/permutation_memory.h"
 #include "symmetry/partner_search.h"
 #include "symmetry/operation_table.h"  // kMaxOps
@@ -23,7 +22,7 @@ inline constexpr int kTetrahedralCandidates = 29;
 // atoms change); cache may be NULL.
 void registerOperation(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
                        int* atmperm, double* symops, PartnerCache* cache,
-                       PermutationMemory::Set* remembered = nullptr, LowestPartnerScratch* scratch = nullptr);
+                       PermutationMemory::Set* remembered = nullptr);
 
 // Largest number of operations genops_ registers for the group code grp (three characters) with
 // principal order n, counting members that a duplicate test may drop later.

@@ -23,24 +23,25 @@ enum class Classify { Counted, Uncoded };
 // first row of the classification table that matches the group code. The older count knows only
 // the first four rows and "DIH".
 Classify classify(const char* grp, int n, int g, bool older, int& f, int& c) {
-  if (sameGroup(grp, "CN ") || sameGroup(grp, "DN ") || sameGroup(grp, "S2N")) {
+  if (sameGroup(grp, group::CN) || sameGroup(grp, group::DN) || sameGroup(grp, group::S2N)) {
     if (g == n) ++c;
-  } else if (sameGroup(grp, "CS ")) {
+  } else if (sameGroup(grp, group::CS)) {
     if (g == 2) ++f;
-  } else if (sameGroup(grp, "TD ")) {
+  } else if (sameGroup(grp, group::TD)) {
     if (g == 2) ++f;
     if (g > 2 && g != 24) ++c;
-  } else if (sameGroup(grp, "DND") || sameGroup(grp, "CNV") || sameGroup(grp, "CNH") || sameGroup(grp, "DNH")) {
+  } else if (sameGroup(grp, group::DND) || sameGroup(grp, group::CNV) || sameGroup(grp, group::CNH) ||
+             sameGroup(grp, group::DNH)) {
     if (g == 2) ++f;
     if (g > 2 && g != 4LL * n) ++c;  // n is the caller's order: 4n may leave the int range
-  } else if (!older && (sameGroup(grp, "OH ") || sameGroup(grp, "TH "))) {
+  } else if (!older && (sameGroup(grp, group::OH) || sameGroup(grp, group::TH))) {
     if (g < 48) {
       if (g == 2) ++f;
       if (g > 2) ++c;
     }
-  } else if (sameGroup(grp, "DIH")) {
-  } else if (!older && (sameGroup(grp, "CI ") || sameGroup(grp, "O  ") || sameGroup(grp, "T  ") ||
-                        sameGroup(grp, "IH "))) {
+  } else if (sameGroup(grp, group::DIH)) {
+  } else if (!older && (sameGroup(grp, group::CI) || sameGroup(grp, group::O) || sameGroup(grp, group::T) ||
+                        sameGroup(grp, group::IH))) {
   } else {
     return Classify::Uncoded;
   }
@@ -48,9 +49,9 @@ Classify classify(const char* grp, int n, int g, bool older, int& f, int& c) {
 }
 
 int subtractedFreedoms(const char* grp) {
-  if (sameGroup(grp, "CI ") || sameGroup(grp, "CS ")) return 3;
-  if (sameGroup(grp, "CN ")) return 2;
-  if (sameGroup(grp, "CNV") || sameGroup(grp, "CNH") || sameGroup(grp, "S2N")) return 1;
+  if (sameGroup(grp, group::CI) || sameGroup(grp, group::CS)) return 3;
+  if (sameGroup(grp, group::CN)) return 2;
+  if (sameGroup(grp, group::CNV) || sameGroup(grp, group::CNH) || sameGroup(grp, group::S2N)) return 1;
   return 0;
 }
 
@@ -62,11 +63,12 @@ int subtractedFreedoms(const char* grp) {
 // surviving columns (bit 1), so the work is proportional to natoms times nops.
 int countFreedoms(int natoms, int nops, const char* grp, int norder, int* ndof, int* nuniq,
                   int* iuniq, const int* atmperm, int* iwork, bool older) {
+  if (natoms > kMaxCountedAtoms) return kNumDofBadTable;
   *nuniq = 0;
-  if (sameGroup(grp, "CIV") || nops == 1) {
+  if (sameGroup(grp, group::CIV) || nops == 1) {
     for (int i = 0; i < natoms; ++i) iuniq[i] = i + 1;
     *nuniq = natoms > 0 ? natoms : 0;
-    if (sameGroup(grp, "CIV")) {
+    if (sameGroup(grp, group::CIV)) {
       *ndof = natoms - 1;
     } else {
       *ndof = natoms == 1 ? 0 : 3 * natoms - 6;
@@ -119,7 +121,7 @@ int countFreedoms(int natoms, int nops, const char* grp, int norder, int* ndof, 
     }
   }
 
-  *ndof = sameGroup(grp, "DIH") ? natoms / 2 : 3 * e + 2 * f + c - subtractedFreedoms(grp);
+  *ndof = sameGroup(grp, group::DIH) ? natoms / 2 : 3 * e + 2 * f + c - subtractedFreedoms(grp);
   return 0;
 }
 

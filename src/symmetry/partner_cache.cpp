@@ -29,13 +29,16 @@ PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const dou
       return memories_.back().get();
     }
   }
+  if (IndexMemoryScope::refused()) return nullptr;
   try {
     auto m = std::make_unique<Memory>();
     m->index.emplace(n, types, xyz);
+    if (!m->index->builtFor(n, types, xyz, false)) return nullptr;  // it keeps no copy to be recognised by
     if (memories_.size() == kMemories) memories_.erase(memories_.begin());
     memories_.push_back(std::move(m));
     return memories_.back().get();
   } catch (const std::bad_alloc&) {
+    IndexMemoryScope::refuse();
     return nullptr;  // nothing remembered for these atoms
   }
 }

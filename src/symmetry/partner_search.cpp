@@ -33,7 +33,24 @@ std::uint64_t cellHash(std::int64_t x, std::int64_t y, std::int64_t z) {
   return h ^ (h >> 29);
 }
 
+thread_local int searchDepth = 0;
+thread_local bool searchRefused = false;
+
 }  // namespace
+
+IndexMemoryScope::IndexMemoryScope() {
+  if (searchDepth++ == 0) searchRefused = false;
+}
+
+IndexMemoryScope::~IndexMemoryScope() {
+  if (--searchDepth == 0) searchRefused = false;
+}
+
+bool IndexMemoryScope::refused() { return searchRefused; }
+
+void IndexMemoryScope::refuse() {
+  if (searchDepth > 0) searchRefused = true;
+}
 
 // fuzeq_ on each coordinate, inlined.
 int firstPartnerByScan(int n, const int* types, const double* xyz, const double* p, int type) {
@@ -46,14 +63,15 @@ int firstPartnerByScan(int n, const int* types, const double* xyz, const double*
 
 PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
     : n_(n), types_(types), xyz_(xyz), tol_(symtol) {
-  if (n_ <= 0) return;
+  if (n_ <= 0 || IndexMemoryScope::refused()) return;  // no copy: every query scans the caller's arrays
   try {
     xyzCopy_.assign(xyz, xyz + 3 * static_cast<std::size_t>(n));
     typesCopy_.assign(types, types + n);
   } catch (const std::bad_alloc&) {
-    xyzCopy_.clear();
-    typesCopy_.clear();
-    return;  // no copy: every query scans the caller's arrays, and the index is never reused
+    xyzCopy_ = {};
+    typesCopy_ = {};
+    IndexMemoryScope::refuse();
+    return;  // and the index is never reused
   }
   xyz_ = xyzCopy_.data();
   types_ = typesCopy_.data();
@@ -62,7 +80,13 @@ PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
   try {
     build();
   } catch (const std::bad_alloc&) {
+    // No part of a grid is kept: the index scans.
     indexed_ = false;
+    packed_ = {};
+    irregular_ = {};
+    start_ = {};
+    cells_ = {};
+    IndexMemoryScope::refuse();
   }
 }
 
@@ -225,10 +249,13 @@ bool PartnerIndex::hasPartner(const double* p, int type) const { return find(p, 
 int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) const {
   if (!treeTried_) {
     treeTried_ = true;
-    try {
-      tree_.emplace(packed_);
-    } catch (const std::bad_alloc&) {
-      tree_.reset();
+    if (!IndexMemoryScope::refused()) {
+      try {
+        tree_.emplace(packed_);
+      } catch (const std::bad_alloc&) {
+        tree_.reset();
+        IndexMemoryScope::refuse();
+      }
     }
   }
   double outer[3];

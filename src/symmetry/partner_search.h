@@ -21,13 +21,30 @@
 
 namespace corvin {
 
+// The span of one symmetry search on this thread (an export call; for symsearch_ the whole ladder):
+// once the memory of a partner index, tree or cache entry was refused, no other is tried before the
+// search ends and every later query scans, since a retry would most likely be refused too, at every
+// element test. Scopes nest, the outermost one ending the search; outside any scope nothing is kept.
+class IndexMemoryScope {
+ public:
+  IndexMemoryScope();
+  ~IndexMemoryScope();
+  IndexMemoryScope(const IndexMemoryScope&) = delete;
+  IndexMemoryScope& operator=(const IndexMemoryScope&) = delete;
+
+  // Whether the current search was refused memory for an index.
+  static bool refused();
+  static void refuse();
+};
+
 // The lowest 0-based atom index of the given type agreeing with p, or -1.
 int firstPartnerByScan(int n, const int* types, const double* xyz, const double* p, int type);
 
 class PartnerIndex {
  public:
   // Indexes n atoms of xyz under the current symtol; symtol must not change while the index is used,
-  // and neither may the arrays. Never throws: without memory for the grid every query scans.
+  // and neither may the arrays. Never throws: without memory for the grid (or once the search was
+  // refused it) every query scans.
   PartnerIndex(int n, const int* types, const double* xyz);
 
   int firstPartner(const double* p, int type) const;

@@ -59,12 +59,11 @@ bool columnsClosedUnderProducts(int natoms, int nops, const int* atmperm) {
   return true;
 }
 
-PermutationColumns::PermutationColumns(int natoms, int nops, const int* atmperm)
-    : natoms_(natoms), nops_(nops), columns_(static_cast<std::size_t>(natoms) * static_cast<std::size_t>(nops)) {
-  hashes_.reserve(static_cast<std::size_t>(nops));
-  for (int k = 0; k < nops; ++k) {
-    for (int i = 0; i < natoms; ++i) columns_[static_cast<std::size_t>(k) * natoms + i] = atmperm[k + kMaxOps * i];
-    hashes_.push_back(columnHash(natoms, atmperm, k));
+PermutationColumns::PermutationColumns(int natoms, int nops, const int* atmperm, int* storage)
+    : natoms_(natoms), nops_(std::min(nops, kMaxOps)), columns_(storage) {
+  for (int k = 0; k < nops_; ++k) {
+    for (int i = 0; i < natoms; ++i) storage[static_cast<std::size_t>(k) * natoms + i] = atmperm[k + kMaxOps * i];
+    hashes_[static_cast<std::size_t>(k)] = columnHash(natoms, atmperm, k);
   }
 }
 
@@ -73,7 +72,7 @@ bool PermutationColumns::containedIn(int nops, const int* atmperm) const {
   const int count = std::min(nops, kMaxOps);
   for (int k = 0; k < count; ++k) theirs[static_cast<std::size_t>(k)] = columnHash(natoms_, atmperm, k);
   for (int mine = 0; mine < nops_; ++mine) {
-    const int* column = columns_.data() + static_cast<std::size_t>(mine) * natoms_;
+    const int* column = columns_ + static_cast<std::size_t>(mine) * natoms_;
     bool found = false;
     for (int k = 0; k < count && !found; ++k) {
       if (theirs[static_cast<std::size_t>(k)] != hashes_[static_cast<std::size_t>(mine)]) continue;

@@ -4,8 +4,10 @@
 // products.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <vector>
+
+#include "symmetry/operation_table.h"
 
 namespace corvin {
 
@@ -20,16 +22,16 @@ bool columnsClosedUnderProducts(int natoms, int nops, const int* atmperm);
 // The columns of one list, kept to ask whether another list holds every one of them.
 class PermutationColumns {
  public:
-  // Copies the first nops columns; may throw std::bad_alloc.
-  PermutationColumns(int natoms, int nops, const int* atmperm);
+  // Copies the first nops columns (at most 48) into storage, natoms * nops ints that outlive it.
+  PermutationColumns(int natoms, int nops, const int* atmperm, int* storage);
   // True when each kept column equals one of the first nops columns of atmperm (same natoms).
   bool containedIn(int nops, const int* atmperm) const;
 
  private:
   int natoms_;
   int nops_;
-  std::vector<int> columns_;  // column k at k * natoms
-  std::vector<std::uint64_t> hashes_;
+  const int* columns_;  // column k at k * natoms
+  std::array<std::uint64_t, kMaxOps> hashes_{};
 };
 
 }  // namespace corvin

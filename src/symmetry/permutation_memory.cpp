@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "symmetry/partner_search.h"
 #include "symmetry/partner_tree.h"
 
 namespace corvin {
@@ -45,20 +46,24 @@ const PermutationMemory::Set::Column* PermutationMemory::Set::recall(const doubl
 void PermutationMemory::Set::remember(const double* m, double tol, const int* column, int stride,
                                       double farthest) {
   if (!(separation_ > 0.0)) return;
+  const Key key = keyOf(m);
+  const auto it = entries_.find(key);
+  if (it != entries_.end() && column == it->second.column.partners.data() && stride == 1) {
+    it->second.tol = tol;  // the column itself, kept again
+    it->second.column.farthest = farthest;
+    return;
+  }
+  if (it == entries_.end() && entries_.size() >= kEntries) return;
+  // The new column is built whole before it replaces or joins anything: a failed allocation leaves
+  // the entries as they were.
   try {
-    const Key key = keyOf(m);
-    auto it = entries_.find(key);
+    std::vector<int> partners(types_.size());
+    for (std::size_t i = 0; i < partners.size(); ++i) partners[i] = column[static_cast<std::size_t>(stride) * i];
+    Entry entry{tol, {std::move(partners), farthest}};
     if (it == entries_.end()) {
-      if (entries_.size() >= kEntries) return;
-      it = entries_.emplace(key, Entry{tol, {{}, farthest}}).first;
-    }
-    Entry& e = it->second;
-    e.tol = tol;
-    e.column.farthest = farthest;
-    if (column == e.column.partners.data() && stride == 1) return;  // the column itself, kept again
-    e.column.partners.resize(types_.size());
-    for (std::size_t i = 0; i < types_.size(); ++i) {
-      e.column.partners[i] = column[static_cast<std::size_t>(stride) * i];
+      entries_.emplace(key, std::move(entry));
+    } else {
+      it->second = std::move(entry);
     }
   } catch (const std::bad_alloc&) {
     // Without memory the next search simply queries again.
@@ -155,6 +160,7 @@ PermutationMemory::Set* PermutationMemory::setFor(int n, const int* types, const
       return &sets_.back();
     }
   }
+  if (IndexMemoryScope::refused()) return nullptr;
   try {
     Set s;
     s.xyz_.assign(xyz, xyz + 3 * count);
@@ -164,6 +170,7 @@ PermutationMemory::Set* PermutationMemory::setFor(int n, const int* types, const
     sets_.push_back(std::move(s));
     return &sets_.back();
   } catch (const std::bad_alloc&) {
+    IndexMemoryScope::refuse();
     return nullptr;
   }
 }

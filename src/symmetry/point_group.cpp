@@ -119,5 +119,6 @@ void findPointGroup(const int* natoms, const int* types, const double* xyz, doub
 CORVIN_EXPORT void symaxs_(const int* natoms, const int* types, const double* xyz, double* work,
                            double* R, char* grp, int* n, double* tol, const int* use1,
                            const int* use2, int /*grp_len*/) {
+  const corvin::IndexMemoryScope search;
   corvin::findPointGroup(natoms, types, xyz, work, R, grp, n, tol, use1, use2, nullptr);
 }

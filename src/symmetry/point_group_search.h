@@ -1,5 +1,5 @@
 // Working state of one point-group search and the steps of symaxs_ that act on it. The state
-// lives on the stack of symaxs_; nothing persists between calls but the process-wide tolerance and
+// lives on the stack of symaxs_; nothing persists between calls but the thread's tolerance and
 // what a partner cache that the caller keeps remembers.
 #pragma once
 

@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "export.h"
+#include "symmetry/angles.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+using corvin::angle::kNearestPi;
+using corvin::angle::kNearestTwoPi;
 constexpr double kNearPi = 3.041592653589793;  // pi - 0.1: from here on the near-pi method
 constexpr double kWrapLow = -3.142592653589793;
 constexpr double kSmallAngle = 1e-4;
@@ -97,7 +98,7 @@ void rm2vec4_(double* m, double* axis, double* angle, double* scale, const int* 
   if (c * c + kAcosMargin <= 1.0) {
     t = std::acos(c);
   } else {
-    t = c <= 0.0 ? kPi : 0.0;
+    t = c <= 0.0 ? kNearestPi : 0.0;
   }
 
   std::array<double, 3> v;
@@ -130,11 +131,11 @@ void rm2vec4_(double* m, double* axis, double* angle, double* scale, const int* 
       double t1 = 0.0;
       double s1 = 0.0;
       rm2vec4_(m, v.data(), &t1, &s1, &next);
-      a = kPi + t1;
-      if (kPi + t1 + kAcosMargin > kTwoPi) a = 0.0;
+      a = kNearestPi + t1;
+      if (kNearestPi + t1 + kAcosMargin > kNearestTwoPi) a = 0.0;
       *scale = -s1;
     } else if (a == 0.0) {
-      a = kPi;
+      a = kNearestPi;
     } else {
       *scale = 0.0;
     }
@@ -152,8 +153,8 @@ void rm2vec4_(double* m, double* axis, double* angle, double* scale, const int* 
   axis[1] = v[1];
   axis[2] = v[2];
 
-  if (a > kPi) a -= kTwoPi;
-  if (a - 1e-6 < -kPi && a > kWrapLow) a = kPi;
+  if (a > kNearestPi) a -= kNearestTwoPi;
+  if (a - 1e-6 < -kNearestPi && a > kWrapLow) a = kNearestPi;
   *angle = a;
 }
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "export.h"
-#include "symmetry/lowest_partners.h"
 #include "symmetry/operation_list.h"
 #include "symmetry/operation_matrices.h"
+#include "symmetry/operation_table.h"
 #include "symmetry/operations.h"
 #include "symmetry/partner_search.h"
 
@@ -50,7 +50,7 @@ bool everyAtomHasPartner(int natoms, const int* types, const double* xyz, const 
   for (int i = 0; i < natoms; ++i) {
     const double x[3] = {sign * xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
     double to[3];
-    corvin::imageUnder(m.data(), x, to);
+    corvin::applyTransposed(m.data(), x, to);
     to[0] *= sign;
     if (!index.hasPartner(to, types[i])) return false;
   }

@@ -4,7 +4,9 @@
 
 namespace corvin {
 
-double symtol = 0.0;
+thread_local double symtol = 0.0;
+
+double& symtolRef() { return symtol; }
 
 int fuzeqt_(const double* a, const double* b, const double* tol) {
   // Written as "<=" so that a NaN on either side (or in tol) answers false.

@@ -14,6 +14,7 @@ double dot3_(const double* a, const double* b);
 void mxmul3_(const double* a, const double* b, double* p);
 
 // p = a b for n x n matrices (leading dimension n); p must not share storage with a or b.
+// No export reaches this routine.
 void mxmul_(const int* n, double* p, const double* a, const double* b);
 
 // out = (a x b) / |a x b|. For parallel or zero vectors the cross product is zero and out is left

@@ -100,8 +100,8 @@ TEST(AlignTrace, VerboseReportShowsTheDefaultRadiiAndWeights) {
 
     // The timing line closes the report, with the statistics as they stand after the call.
     const std::string& last = lines.back();
-    const std::string tail = "[" + std::to_string(alignCentStats.skips) + " skips " +
-                             std::to_string(alignCentStats.searches) + " searches] (" + std::to_string(r.nMatched) +
+    const std::string tail = "[" + std::to_string(alignCentStatsRef().skips) + " skips " +
+                             std::to_string(alignCentStatsRef().searches) + " searches] (" + std::to_string(r.nMatched) +
                              "/7) ret=" + std::to_string(r.code);
     double t[4];
     EXPECT_EQ(std::sscanf(last.c_str(), "DEBUG: TIME: alignCent= %lf %lf <%lf,%lf> ", &t[0], &t[1], &t[2], &t[3]), 4)

@@ -223,7 +223,7 @@ TEST(MustMatch, IncompatibleMustMatchDistancesSkipTheSearch) {
 
   for (int mode : {4, 5, -4}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
-    const int skips = alignCentStats.skips;
+    const int skips = alignCentStatsRef().skips;
     test::CaptureOutput out;
     const AlignResult r = test::alignRecords(recs, mode, 4);
     EXPECT_EQ(r.code, -1);
@@ -232,7 +232,7 @@ TEST(MustMatch, IncompatibleMustMatchDistancesSkipTheSearch) {
     EXPECT_EQ(r.nMatched, -1);
     const std::array<double, 16> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     EXPECT_EQ(r.rot, identity);
-    EXPECT_EQ(alignCentStats.skips, skips + 1);
+    EXPECT_EQ(alignCentStatsRef().skips, skips + 1);
     EXPECT_EQ(out.text(), " Skiping search do to incompatible must-fit distances\n");
   }
 

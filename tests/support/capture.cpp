@@ -27,6 +27,10 @@ CaptureOutput::~CaptureOutput() {
   store().clear();
 }
 
+SilentOutput::SilentOutput() : previous_(alignOutputCallback) { alignOutputCallback = nullptr; }
+
+SilentOutput::~SilentOutput() { alignOutputCallback = previous_; }
+
 const std::vector<std::string>& CaptureOutput::pieces() const { return store(); }
 
 std::string CaptureOutput::text() const {

@@ -29,6 +29,19 @@ class CaptureOutput {
   AlignOutputCB previous_;
 };
 
+// Silences the channel for its lifetime (nothing formatted is kept, nothing allocated) and restores
+// the previous callback afterwards.
+class SilentOutput {
+ public:
+  SilentOutput();
+  ~SilentOutput();
+  SilentOutput(const SilentOutput&) = delete;
+  SilentOutput& operator=(const SilentOutput&) = delete;
+
+ private:
+  AlignOutputCB previous_;
+};
+
 // Splits text at newlines (the newlines removed); a trailing piece without newline is kept.
 std::vector<std::string> splitLines(const std::string& text);
 

@@ -9,6 +9,8 @@ long countdown = -1;  // allocations left before the failing one; -1 when disarm
 bool reached = false;
 bool counting = false;          // whether a CountAllocatedBytes is alive
 std::size_t bytesAsked = 0;     // bytes asked for while counting
+std::size_t largest = static_cast<std::size_t>(-1);  // allocations above this size are refused
+long refusedLarge = 0;
 
 }  // namespace
 
@@ -20,6 +22,10 @@ namespace {
 void* allocate(std::size_t size) {
   if (countdown >= 0 && countdown-- == 0) {
     reached = true;
+    throw std::bad_alloc();
+  }
+  if (size > largest) {
+    ++refusedLarge;
     throw std::bad_alloc();
   }
   if (counting) bytesAsked += size;
@@ -67,5 +73,14 @@ CountAllocatedBytes::CountAllocatedBytes() {
 CountAllocatedBytes::~CountAllocatedBytes() { counting = false; }
 
 std::size_t CountAllocatedBytes::bytes() const { return bytesAsked; }
+
+RefuseAllocationsAbove::RefuseAllocationsAbove(unsigned long bytes) {
+  refusedLarge = 0;
+  largest = bytes;
+}
+
+RefuseAllocationsAbove::~RefuseAllocationsAbove() { largest = static_cast<std::size_t>(-1); }
+
+long RefuseAllocationsAbove::refused() const { return refusedLarge; }
 
 }  // namespace corvin::test

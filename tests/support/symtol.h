@@ -7,8 +7,8 @@ namespace corvin::test {
 
 class ScopedSymtol {
  public:
-  explicit ScopedSymtol(double value) : previous_(corvin::symtol) { corvin::symtol = value; }
-  ~ScopedSymtol() { corvin::symtol = previous_; }
+  explicit ScopedSymtol(double value) : previous_(corvin::symtolRef()) { corvin::symtolRef() = value; }
+  ~ScopedSymtol() { corvin::symtolRef() = previous_; }
   ScopedSymtol(const ScopedSymtol&) = delete;
   ScopedSymtol& operator=(const ScopedSymtol&) = delete;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corvin/symmetry.h"
+#include "support/capture.h"
 #include "support/molecules.h"
 
 namespace {
@@ -52,3 +53,33 @@ TEST(ExtremeTypes, HugeTypesNameTheSameGroup) {
 }
 
 }  // namespace
+
+// Atom counts whose 3 natoms leaves the int range are refused before anything is read or written:
+// mmnumdof_ with its error 17, symsearch_ with 0. The arrays passed are far too small for the
+// count, so any use of them would show under the sanitizer.
+TEST(ExtremeAtomCounts, CountsBeyondTheIntRangeAreRefused) {
+  for (int natoms : {INT_MAX / 3 + 1, INT_MAX}) {
+    SCOPED_TRACE(natoms);
+    const int nops = 1, n = 1;
+    int ndof = -7, nuniq = -7, iuniq = -7, iwork = -7, ierr = -7, atmperm = 1;
+    corvin::test::CaptureOutput out;
+    mmnumdof_(&natoms, &nops, "CNV", &n, &ndof, &nuniq, &iuniq, &atmperm, &iwork, &ierr, 3);
+    EXPECT_EQ(out.lines(),
+              std::vector<std::string>{"***ERROR***  Invalid operation count or permutation entry in NumDOF"});
+    EXPECT_EQ(ierr, 17);
+    EXPECT_EQ(ndof, -7);
+    EXPECT_EQ(iuniq, -7);
+
+    const int types = 6;
+    const double xyz[3] = {0, 0, 0};
+    double xyzA[3] = {-7, -7, -7}, rms = -7, dev = -7;
+    char grp[4] = "???", grpA[4] = "???";
+    int nopsOut = -7, nuniqA = -7, ndofA = -7, nopsA = -7;
+    EXPECT_EQ(symsearch_(natoms, &types, xyz, grp, &nopsOut, &nuniq, &ndof, xyzA, grpA, &nopsA, &nuniqA, &ndofA, &rms,
+                         &dev),
+              0);
+    EXPECT_STREQ(grp, "???");
+    EXPECT_EQ(ndof, -7);
+    EXPECT_EQ(nopsOut, -7);
+  }
+}

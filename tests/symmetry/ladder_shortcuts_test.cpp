@@ -32,10 +32,10 @@ Answers search(bool fullSteps, const std::vector<double>& xyz, const std::vector
   const int n = static_cast<int>(types.size());
   a.xyzA.assign(xyz.size(), -7.0);
   test::CaptureOutput capture;
-  symtol = 0.5;
+  symtolRef() = 0.5;
   a.result = searchSymmetry(fullSteps, n, types.data(), xyz.data(), a.grp, &a.nops, &a.nuniq, &a.ndof,
                             a.xyzA.data(), a.grpA, &a.nopsA, &a.nuniqA, &a.ndofA, &a.rms, &a.dev);
-  a.tolerance = symtol;
+  a.tolerance = symtolRef();
   a.messages = capture.text();
   return a;
 }

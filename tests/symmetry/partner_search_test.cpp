@@ -111,11 +111,11 @@ TEST(PartnerSearch, CacheFollowsTheAtomsAndTheTolerance) {
   EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), 42);
   xyz[3 * 42] = 3.2;  // atom 42 moves away
   EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), -1);
-  symtol = 0.2;  // wide enough to reach it again
+  symtolRef() = 0.2;  // wide enough to reach it again
   EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6),
             firstPartnerByScan(100, types.data(), xyz.data(), target, 6));
   types[42] = 8;
-  symtol = 1e-4;
+  symtolRef() = 1e-4;
   xyz[3 * 42] = 3.0;
   EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), -1);
   EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 8), 42);
@@ -141,10 +141,10 @@ TEST(PartnerSearch, RememberedAnswersFollowTheAtoms) {
     EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), 0) << n;
     xyz[0] -= 0.01;
     EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), 1) << n;
-    symtol = 0.0;  // exact equality: the products of the turn no longer match to the last bit
+    symtolRef() = 0.0;  // exact equality: the products of the turn no longer match to the last bit
     EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), tstcn_(&two, z, &n, types.data(), xyz.data()))
         << n;
-    symtol = 1e-4;
+    symtolRef() = 1e-4;
   }
 }
 
@@ -269,7 +269,7 @@ TEST(PartnerSearch, OwnerReportedChangesAreCheckedAgain) {
   xyz[3 * 42] = 3.2;
   cache.atomsChanged();
   EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), -1);
-  symtol = 0.2;  // a new tolerance is noticed without a report
+  symtolRef() = 0.2;  // a new tolerance is noticed without a report
   EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6),
             firstPartnerByScan(100, types.data(), xyz.data(), target, 6));
   const std::vector<double> other = xyz;  // other arrays are compared, not trusted
