@@ -145,6 +145,7 @@ std::vector<Vec3> midpointDirections(const Search& s, const Vec3* axis) {
     }
   } catch (const std::bad_alloc&) {
     out.clear();  // without memory no further candidates are tried
+    s.lostCandidates = true;
   }
   return out;
 }

@@ -52,6 +52,8 @@ struct Search {
   // partner, where the full test may first meet hundreds of far atoms that find one.
   std::array<int, 4> witnesses{};
   int witnessCount = 0;
+  // A midpoint search ran out of memory: the group found may not be the one found with memory.
+  mutable bool lostCandidates = false;
 };
 
 // --- geometry on the working coordinates (point_group_geometry.cpp) ---
@@ -89,7 +91,7 @@ bool codeIs(const Search& s, const char* code);
 // Directions of the midpoints of pairs of atoms of one type at one distance from the centre, from
 // the smallest such set (atoms at the centre, or on the axis when one is given, left out), each
 // normalised and, with an axis, projected perpendicular to it and normalised again; in the order
-// of the pairs (point_group_midpoints.cpp). Empty without memory.
+// of the pairs (point_group_midpoints.cpp). Empty without memory, which sets lostCandidates.
 std::vector<Vec3> midpointDirections(const Search& s, const Vec3* axis);
 // The first atom direction, else the first of the midpoint directions given, that is a two-fold
 // axis (point_group_midpoints.cpp).
