@@ -291,12 +291,14 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
   int firstMatched = 0;
   std::size_t patterns = 1;
   bool searchMatchedAll = false;
+  bool searched = false;
   if (fitMode > 0) {
     run.minimise(best);
     firstMatched = run.matched();
     if (fitMode == kMustFirstMode && nMust > 0 && run.mustMatched() != nMust) code = kAlignMustMatchFailed;
     if (fitMode >= kFirstSearchMode && n >= 4 && firstMatched < n && code == kAlignOk) {
       TripletSearch search(run);
+      searched = true;
       if (!search.run(best)) return kAlignNoPatternStore;
       patterns = search.patterns();
       searchMatchedAll = search.matchedAll();
@@ -308,12 +310,15 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
   if (score != nullptr) *score = value;
 
   // Re-place both sets on the best anchors and evaluate the best pose under the other objective;
-  // this also leaves the flags of the returned pose.
-  copyPoints(backup, xyz2, n);
-  copyPoints(xyz1, work1, n);
-  SuperRResult scratch{};
-  orientMol(work1, n, best.i1, best.i2, best.i3, frameOf(scratch));
-  orientMol(xyz2, n, best.i1, best.i2, best.i3, frameOf(scratch));
+  // this also leaves the flags of the returned pose. Without a search, and with the reference set
+  // oriented, both sets already stand on the anchors (0, 1, 2) exactly so.
+  if (searched || !refOriented) {
+    copyPoints(backup, xyz2, n);
+    copyPoints(xyz1, work1, n);
+    SuperRResult scratch{};
+    orientMol(work1, n, best.i1, best.i2, best.i3, frameOf(scratch));
+    orientMol(xyz2, n, best.i1, best.i2, best.i3, frameOf(scratch));
+  }
   problem.objMode = fitMode < 2 ? kSaturatingObjective : kQuadraticObjective;
   const double params[6] = {run.mov.angles[0], run.mov.angles[1], run.mov.angles[2],
                             run.mov.shift[0],  run.mov.shift[1],  run.mov.shift[2]};

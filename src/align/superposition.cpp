@@ -52,10 +52,11 @@ void printMarks(const SuperRProblem& problem) {
 }
 
 struct Minimiser {
-  Minimiser(const SuperRProblem& p, StallRule r) : problem(p), rule(r) {}
+  Minimiser(const SuperRProblem& p, StallRule r, const EvaluationPath& e) : problem(p), rule(r), path(e) {}
 
   const SuperRProblem& problem;
   StallRule rule;
+  EvaluationPath path;
   double x[kParams] = {0, 0, 0, 0, 0, 0};
   double g[kParams] = {};
   double hess[36] = {};
@@ -66,16 +67,22 @@ struct Minimiser {
   int info = 0;
   StallCounts stalls;
 
+  // hess belongs to x while no search and no wrap has moved x since the evaluation that wrote it;
+  // the solve overwrites it.
+  bool hessAtX = false;
+
   void evaluate(int request) {
-    superRObjective(&kParams, x, objResult, g, hess, nullptr, nullptr, &request, nullptr, &problem);
+    path.objective(&kParams, x, objResult, g, hess, nullptr, nullptr, &request, nullptr, &problem);
     F = objResult[0];
+    hessAtX = (request & 7) >= kRequestHessian;
   }
 
   // One line search from x along s with the current alpha; returns its evaluation count.
   int search(double* s) {
     int nfev = 0;
     superRLineSearch(&kParams, x, &F, g, s, &alpha, &info, wa, &nfev, &kLineSearchFlag, &problem,
-                     superRObjective, superRTrialPoint, superRDot);
+                     path.objective, superRTrialPoint, superRDot);
+    if (nfev > 0) hessAtX = false;
     return nfev;
   }
 
@@ -117,7 +124,8 @@ struct Minimiser {
 
 }  // namespace
 
-StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule) {
+StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule,
+                                  const EvaluationPath& path) {
   const bool trace = verbose != 0;
 
   int iopt[18];
@@ -125,7 +133,7 @@ StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& re
   int status = 0;
   superRDefaults(&kParams, iopt, ropt, &status);
 
-  Minimiser run(problem, rule);
+  Minimiser run(problem, rule, path);
   run.evaluate(kRequestHessian);
   double unmatched = run.objResult[1];
 
@@ -151,8 +159,10 @@ StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& re
   int conv = 0, umc = 0, eligible = 0, newtonCount = 0, blockFlag = 0;
   for (int index = 0; index < kMaxIterations; ++index) {
     for (int k = 0; k < 3; ++k) {
+      const double before = x[k];
       if (x[k] > kPi) x[k] -= kTwoPi;
       if (x[k] < -kPi) x[k] += kTwoPi;
+      if (x[k] != before) run.hessAtX = false;
     }
 
     char kind = 'M';
@@ -160,7 +170,10 @@ StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& re
     double xnorm = 0.0;
     bool block = blockFlag != 0;
     if (!block) {
-      run.evaluate(kRequestGradient | kRequestHessian);
+      // The evaluation at the start gave this point's value, gradient, flags and Hessian already;
+      // evaluating again would give the same bits.
+      if (!run.hessAtX || !path.reuseStart) run.evaluate(kRequestGradient | kRequestHessian);
+      run.hessAtX = false;
       unmatched = run.objResult[1];
       Fprev = run.F;
       double d[kParams];

@@ -1,7 +1,9 @@
-// The superposition minimiser behind doSuperR, with the rule for runs that stop moving made a
-// parameter so that the earlier rule can still be run beside the current one.
+// The superposition minimiser behind doSuperR, with the rule for runs that stop moving and the way it
+// evaluates the objective made parameters, so that the earlier rule and the term-by-term evaluation
+// can still be run beside the current ones.
 #pragma once
 
+#include "align/superposition_objective.h"
 #include "corvin/pharm.h"
 
 namespace corvin {
@@ -22,8 +24,18 @@ struct StallCounts {
   int unmoved = 0;     // iterations with delx = 0 while t3 or t4 failed
 };
 
+// How a run evaluates the objective. doSuperR takes the defaults; a run with another objective of
+// the same shape, or one that evaluates afresh at every Newton attempt, must give the same bits.
+struct EvaluationPath {
+  SuperRObjectiveFn objective = superRObjective;
+  // The first Newton attempt takes the value, gradient and Hessian of the start evaluation, made
+  // at the same point, instead of evaluating there again.
+  bool reuseStart = true;
+};
+
 // doSuperR with the given stall rule; the arguments are those of doSuperR and are not checked here.
 // A run whose counts are both 0 gives the same results under either rule.
-StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule);
+StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule,
+                                  const EvaluationPath& path = EvaluationPath{});
 
 }  // namespace corvin

@@ -146,7 +146,7 @@ SearchOutcome searchOperations(const int* natoms, const int* types, const double
   SearchOutcome outcome;
   double tolc = *tol;
   const int flag = *use1 != 0 ? kLogicalTrue : kLogicalFalse;
-  findPointGroup(natoms, types, xyz, work, R, grp, norder, &tolc, &flag, use2, cache, &outcome.lostCandidates);
+  findPointGroup(natoms, types, xyz, work, R, grp, norder, &tolc, &flag, use2, cache);
   std::memcpy(outcome.found, grp, 3);
 
   const bool cubic = sameGroup(grp, group::TH) || sameGroup(grp, group::OH) || sameGroup(grp, group::IH);
@@ -233,33 +233,21 @@ CORVIN_EXPORT void symtryq_(const int* natoms, const int* types, const double* x
   if (o.removed > 0) *status = o.removed;
 }
 
-namespace corvin {
-
-// symtry_, returning how its search went.
-SearchOutcome exactSearch(const int* natoms, const int* types, const double* xyz, char* grp, int* norder,
-                          double* work, double* R, int* nops, int* atmperm, double* symops, const double* tol,
-                          const int* use1, const int* use2) {
+CORVIN_EXPORT void symtry_(const int* natoms, const int* types, const double* xyz, char* grp,
+                           int* norder, double* work, double* R, int* nops, int* atmperm,
+                           double* symops, const double* tol, const int* use1, const int* use2,
+                           int /*grp_len*/) {
   const SearchOutcome o =
       searchOperations(natoms, types, xyz, grp, norder, work, R, nops, atmperm, symops, tol, use1, use2);
   if (o.defaulted == GroupDefault::ToS2N || o.defaulted == GroupDefault::ToCnv) reportDefault(o.found, grp);
   if (o.removed > 0) reportRemoval(grp, o.removed);
-  if (!shouldRestore(grp, *norder, *nops, R, symops)) return o;
+  if (!shouldRestore(grp, *norder, *nops, R, symops)) return;
   for (int k = 2; k <= *nops; ++k) conjugateBack(R, symops + 9 * (k - 1));
   setIdentity(R);
   const int n = *natoms;
   std::memcpy(work, xyz, sizeof(double) * 3 * static_cast<std::size_t>(n > 0 ? n : 0));
   double centroid[3];
   center_(natoms, types, work, centroid);
-  return o;
-}
-
-}  // namespace corvin
-
-CORVIN_EXPORT void symtry_(const int* natoms, const int* types, const double* xyz, char* grp,
-                           int* norder, double* work, double* R, int* nops, int* atmperm,
-                           double* symops, const double* tol, const int* use1, const int* use2,
-                           int /*grp_len*/) {
-  exactSearch(natoms, types, xyz, grp, norder, work, R, nops, atmperm, symops, tol, use1, use2);
 }
 
 namespace corvin {
@@ -272,8 +260,7 @@ namespace {
 // higher when it holds every permutation of the exact group and has more operations, or has fewer
 // orbits, fewer degrees of freedom with as many orbits, or is linear; and it is taken only when it is
 // a whole group (isWholeGroup). A step whose group would need more than 48 operations counts as not
-// found. Returns whether a higher group was found; lost is set when a search ran short of memory for
-// its candidates (its group may then not be the one found with memory).
+// found. Returns whether a higher group was found.
 //
 // A step that does not count leaves nothing behind but its group code, its orbit and degree counts
 // (when not defaulted to "CNV") and its coordinates, and every later step overwrites them: so, unless
@@ -281,7 +268,7 @@ namespace {
 // its first column that sends two atoms to one. When the ladder ends, the counts of the last step
 // that made them are counted again if that step stopped early. Every other answer the same.
 bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xyz, Scratch& s, char* grp,
-                  int& norder, int& nops, int& nuniq, int& ndof, double* xyzA, LadderResult& higher, bool& lost) {
+                  int& norder, int& nops, int& nuniq, int& ndof, double* xyzA, LadderResult& higher) {
   std::array<double, 9 * kMaxOps> symops{};
   double R[9];
   const int on = 1;
@@ -289,9 +276,8 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
   // Every step searches the same molecule: verdicts found at one tolerance serve the later ones.
   PartnerCache partners{PartnerCache::OwnerReportsChanges{}};
   PermutationMemory permutations;
-  lost = exactSearch(&natoms, types, xyz, grp, &norder, s.exact.data(), R, &nops, s.atmperm.data(),
-                     symops.data(), &x, &on, &on)
-             .lostCandidates;
+  symtry_(&natoms, types, xyz, grp, &norder, s.exact.data(), R, &nops, s.atmperm.data(), symops.data(),
+          &x, &on, &on, 3);
   finishSearch(natoms, s.exact.data(), R, nops, symops.data(), grp, norder, &nuniq, &ndof, x,
                s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
   const PermutationColumns exactGroup(natoms, nops, s.atmperm.data(), s.exactColumns());
@@ -309,10 +295,8 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
         const double lastTolerance = symtol;
         char code[3];
         int order = 1, count = 0;
-        lost = searchOperations(&natoms, types, xyz, code, &order, s.exact.data(), R, &count, s.atmperm.data(),
-                                symops.data(), &*uncounted, &on, &on, &partners, &permutations)
-                   .lostCandidates ||
-               lost;
+        searchOperations(&natoms, types, xyz, code, &order, s.exact.data(), R, &count, s.atmperm.data(),
+                         symops.data(), &*uncounted, &on, &on, &partners, &permutations);
         countDegreesOfFreedom(natoms, count, code, order, &higher.ndof, &higher.nuniq, s.iuniq.data(),
                               s.atmperm.data(), s.marks.data());
         symtol = lastTolerance;
@@ -325,7 +309,6 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
     const SearchOutcome o = searchOperations(&natoms, types, xyz, higher.grp, &higher.norder, xyzA, R,
                                              &higher.nops, s.atmperm.data(), symops.data(), &x, &on, &on,
                                              &partners, &permutations, fullSteps || last ? nullptr : &stop);
-    lost = lost || o.lostCandidates;
     if (o.defaulted == GroupDefault::ToCnv) {
       higher.nops = 0;
       continue;
@@ -381,17 +364,8 @@ int searchSymmetry(bool fullSteps, int natoms, const int* types, const double* x
 
   int norder = 1;
   LadderResult higher;
-  bool lost = false;
   const bool found =
-      findSymmetry(fullSteps, natoms, types, xyz, s, grp, norder, *nops, *nuniq, *ndof, xyzA, higher, lost);
-  if (lost) {
-    // A search short of memory may have found another group: refused as for scratch memory.
-    std::memcpy(grp, "C1 ", 4);
-    *nops = 1;
-    *nuniq = natoms;
-    *ndof = natoms == 2 ? 0 : 3 * natoms - 6;
-    return 0;
-  }
+      findSymmetry(fullSteps, natoms, types, xyz, s, grp, norder, *nops, *nuniq, *ndof, xyzA, higher);
   grp[3] = '\0';
   prettygroup_(grp, norder);
   std::memcpy(grpA, higher.grp, 3);

@@ -30,7 +30,6 @@ struct SearchOutcome {
   char found[3] = {'C', '1', ' '};  // the code the search found, before any default
   int removed = 0;                  // operations removed for leaving an atom without a partner
   bool unfinished = false;          // the builder stopped at a column that is no permutation
-  bool lostCandidates = false;      // the group search ran out of memory for candidates
 };
 
 // The exact search without messages and without the return to the caller's frame: the group

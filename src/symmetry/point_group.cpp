@@ -82,8 +82,7 @@ void search(Search& s) {
 namespace corvin {
 
 void findPointGroup(const int* natoms, const int* types, const double* xyz, double* work, double* R, char* grp,
-                    int* n, double* tol, const int* use1, const int* use2, PartnerCache* cache,
-                    bool* lostCandidates) {
+                    int* n, double* tol, const int* use1, const int* use2, PartnerCache* cache) {
   using namespace corvin::groupsearch;
   // Whatever the caller's buffer held, the answer starts as no symmetry.
   corvin::setGroup(grp, corvin::group::C1);
@@ -109,7 +108,6 @@ void findPointGroup(const int* natoms, const int* types, const double* xyz, doub
   if (cache != nullptr) s.partners = cache;
   s.partners->atomsChanged();  // a kept cache may have seen other coordinates in work
   search(s);
-  if (lostCandidates != nullptr && s.lostCandidates) *lostCandidates = true;
 
   corvin::setGroup(grp, s.code);
   *n = s.n;

@@ -7,10 +7,7 @@
 namespace corvin {
 
 // symaxs_ (same arguments and results); cache, when not null, serves the element tests.
-// lostCandidates, when not null, is set (never cleared) when the search ran out of memory for
-// candidate directions and so may have found another group than it would with memory.
 void findPointGroup(const int* natoms, const int* types, const double* xyz, double* work, double* R, char* grp,
-                    int* n, double* tol, const int* use1, const int* use2, PartnerCache* cache,
-                    bool* lostCandidates = nullptr);
+                    int* n, double* tol, const int* use1, const int* use2, PartnerCache* cache);
 
 }  // namespace corvin

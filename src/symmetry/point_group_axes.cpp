@@ -111,7 +111,7 @@ bool cubicSearch(Search& s, bool restricted) {
   // axis the subgroup lacks (an icosahedral molecule's, perpendicular to its three-fold axis); a
   // two-fold axis through an atom or the midpoint of a pair of equivalent atoms is one.
   Vec3 c;
-  if (restricted && twoFoldThroughAtomsOrPairs(s, midpointDirections(s, nullptr), c)) {
+  if (restricted && twoFoldThroughAtomsOrPairs(s, c)) {
     takeMainAxis(s, c, 2);
     return true;
   }

@@ -2,8 +2,6 @@
 // angles to the main axis, looked for along the projected atom directions and their half-step
 // turns, with the mirror planes through the main axis noted on the way; where the atoms find
 // nothing, along the midpoints of pairs of equivalent atoms.
-#include <vector>
-
 #include "symmetry/point_group_search.h"
 #include "symmetry/principal_axes.h"
 
@@ -109,34 +107,33 @@ void tryCandidate(Search& s, Candidates& k) {
 // Only without a two-fold axis, a midpoint direction that is an axis of order 3 or more. False
 // when none is found.
 bool sphericalMainAxisFromPairs(Search& s) {
-  const std::vector<Vec3> midpoints = midpointDirections(s, nullptr);
   int best = 0;
   const auto consider = [&](const Vec3& d) {
-    if (!isAxis(s, 2, d)) return;
+    if (!isAxis(s, 2, d)) return false;
     const int m = highestOrder(s, d, kMaxOrder, 2);
     if (m > best) {
       best = m;
       s.a1 = d;
     }
+    return false;
   };
   for (int i = 0; i < s.natoms; ++i) {
     Vec3 v = atomPosition(s, i);
     if (normalise(v)) consider(v);
   }
-  for (const Vec3& d : midpoints) consider(d);
+  visitMidpointDirections(s, nullptr, consider);
   if (best > 0) {
     s.orders[0] = best;
     return true;
   }
-  for (const Vec3& d : midpoints) {
+  const auto higherAxis = [&](const Vec3& d) {
     const int m = highestOrder(s, d, kMaxOrder, 3);
-    if (m > 0) {
-      s.a1 = d;
-      s.orders[0] = m;
-      return true;
-    }
-  }
-  return false;
+    if (m == 0) return false;
+    s.a1 = d;
+    s.orders[0] = m;
+    return true;
+  };
+  return visitMidpointDirections(s, nullptr, higherAxis);
 }
 
 }  // namespace
@@ -163,10 +160,13 @@ void perpendicularSearch(Search& s) {
         s.a2 = a2;
         s.a3 = a3;
         if (k.m1 == 1 && s.shape == kShapeSpherical && sphericalMainAxisFromPairs(s)) continue;
-        for (const Vec3& d : midpointDirections(s, &s.a1)) {
+        const Vec3 axis = s.a1;
+        const auto tryMidpoint = [&](const Vec3& d) {
           s.a2 = d;
           tryCandidate(s, k);
-        }
+          return false;
+        };
+        visitMidpointDirections(s, &axis, tryMidpoint);
         if (k.q == 0 && !k.mirror) {
           s.a2 = a2;
           s.a3 = a3;

@@ -52,8 +52,6 @@ struct Search {
   // partner, where the full test may first meet hundreds of far atoms that find one.
   std::array<int, 4> witnesses{};
   int witnessCount = 0;
-  // A midpoint search ran out of memory: the group found may not be the one found with memory.
-  mutable bool lostCandidates = false;
 };
 
 // --- geometry on the working coordinates (point_group_geometry.cpp) ---
@@ -88,14 +86,31 @@ int highestOrder(const Search& s, const Vec3& axis, int high, int low);
 void setCode(Search& s, const char* code);
 bool codeIs(const Search& s, const char* code);
 
-// Directions of the midpoints of pairs of atoms of one type at one distance from the centre, from
-// the smallest such set (atoms at the centre, or on the axis when one is given, left out), each
-// normalised and, with an axis, projected perpendicular to it and normalised again; in the order
-// of the pairs (point_group_midpoints.cpp). Empty without memory, which sets lostCandidates.
-std::vector<Vec3> midpointDirections(const Search& s, const Vec3* axis);
-// The first atom direction, else the first of the midpoint directions given, that is a two-fold
-// axis (point_group_midpoints.cpp).
-bool twoFoldThroughAtomsOrPairs(const Search& s, const std::vector<Vec3>& midpoints, Vec3& axis);
+// A non-owning reference to a callable that takes a direction and answers whether to stop; it
+// lives no longer than the call it is passed to.
+class DirectionVisitor {
+ public:
+  // Implicit, so that a lambda is passed as it is.
+  template <class F>
+  DirectionVisitor(const F& f)
+      : object_(&f), call_([](const void* o, const Vec3& d) { return bool((*static_cast<const F*>(o))(d)); }) {}
+  bool operator()(const Vec3& d) const { return call_(object_, d); }
+
+ private:
+  const void* object_;
+  bool (*call_)(const void*, const Vec3&);
+};
+
+// Passes visit the directions of the midpoints of pairs of atoms of one type at one distance from
+// the centre, from the smallest such set (atoms at the centre, or on the axis when one is given,
+// left out), each normalised and, with an axis, projected perpendicular to it and normalised
+// again; in the order of the pairs. Stops at the first direction visit answers true for, and
+// answers whether one did. Needs no heap memory: without it the directions and their order are
+// the same (point_group_midpoints.cpp).
+bool visitMidpointDirections(const Search& s, const Vec3* axis, DirectionVisitor visit);
+// The first atom direction, else the first midpoint direction (no axis), that is a two-fold axis
+// (point_group_midpoints.cpp).
+bool twoFoldThroughAtomsOrPairs(const Search& s, Vec3& axis);
 
 // --- steps of the search ---
 // Main axis of a spherical top from the atom directions, else the order of the first principal
