@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "symmetry/operation_table.h"
 #include "symmetry/operations.h"
 #include "symmetry/orbits.h"
+#include "symmetry/permutation_columns.h"
 #include "symmetry/point_group.h"
 
 namespace corvin {
@@ -139,7 +141,7 @@ void reportRemoval(const char* grp, int removed) {
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
-                               PartnerCache* cache, PermutationMemory* permutations) {
+                               PartnerCache* cache, PermutationMemory* permutations, BrokenColumnStop* stop) {
   const IndexMemoryScope search;
   SearchOutcome outcome;
   double tolc = *tol;
@@ -159,10 +161,19 @@ SearchOutcome searchOperations(const int* natoms, const int* types, const double
     outcome.defaulted = GroupDefault::ToCnv;
   }
 
-  genops_(grp, norder, natoms, types, work, R, nops, atmperm, symops, &tolc, 3, permutations);
+  if (stop != nullptr && outcome.defaulted == GroupDefault::ToCnv) {
+    // The stand-in list is of no use to a caller that wants whole lists.
+    symtol = tolc;
+    stop->stopped = true;
+    outcome.unfinished = true;
+    return outcome;
+  }
+  if (stop != nullptr && !classifiesSites(grp)) stop = nullptr;
+  genops_(grp, norder, natoms, types, work, R, nops, atmperm, symops, &tolc, 3, permutations, stop);
   symtol = tolc;
   orient_(natoms, nops, types, work, R, symops, &tolc);
-  outcome.removed = removeOperationsWithMissingPartners(*natoms, *nops, atmperm, symops);
+  outcome.unfinished = stop != nullptr && stop->stopped;
+  if (!outcome.unfinished) outcome.removed = removeOperationsWithMissingPartners(*natoms, *nops, atmperm, symops);
   return outcome;
 }
 
@@ -183,10 +194,21 @@ void finishSearch(int natoms, double* xyz, const double* R, int nops, double* sy
   }
 }
 
+// A list that is a whole group: as many operations as its code and order say, and its permutations
+// closed under products. A list whose candidates with partners go beyond the group (the improper
+// candidates of "O  " on a molecule whose mirror images hold within the window) is none. The five-member
+// lists of the linear codes stand as they are.
+bool isWholeGroup(int natoms, const char* grp, int norder, int nops, const int* atmperm) {
+  const int order = groupOrder(grp, norder);
+  if (order == 0) return true;
+  return nops == order && columnsClosedUnderProducts(natoms, nops, atmperm);
+}
+
 struct Scratch {
   std::vector<double> exact;
   std::vector<int> marks;
-  std::vector<int> atmperm;
+  std::vector<int> atmperm;  // the ladder's table (48 x N), then the exact group's columns (N x nops)
+  int* exactColumns() { return atmperm.data() + atmperm.size() / 2; }
   std::vector<int> iuniq;
   std::vector<int> iwork;
 };
@@ -232,11 +254,21 @@ namespace corvin {
 namespace {
 
 // The exact search with its messages, then the ladder: the tolerance grows by the factor per step
-// until a search finds more operations, fewer orbits, fewer degrees of freedom with as many orbits,
-// or a linear group, or the tolerance passes the limit. A step whose group would need more than 48
-// operations counts as not found. Returns whether a higher group was found.
-bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, char* grp, int& norder,
-                  int& nops, int& nuniq, int& ndof, double* xyzA, LadderResult& higher) {
+// until a search finds a higher group, or the tolerance passes the limit. A step counts only when its
+// list is whole: no operation was removed for leaving an atom without a partner, and every column of
+// its table is a permutation of the atoms (wide windows can send two atoms to one image). Its group is
+// higher when it holds every permutation of the exact group and has more operations, or has fewer
+// orbits, fewer degrees of freedom with as many orbits, or is linear; and it is taken only when it is
+// a whole group (isWholeGroup). A step whose group would need more than 48 operations counts as not
+// found. Returns whether a higher group was found.
+//
+// A step that does not count leaves nothing behind but its group code, its orbit and degree counts
+// (when not defaulted to "CNV") and its coordinates, and every later step overwrites them: so, unless
+// fullSteps, a step before the last builds no list for a defaulted group and stops building one at
+// its first column that sends two atoms to one. When the ladder ends, the counts of the last step
+// that made them are counted again if that step stopped early. Every other answer the same.
+bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xyz, Scratch& s, char* grp,
+                  int& norder, int& nops, int& nuniq, int& ndof, double* xyzA, LadderResult& higher) {
   std::array<double, 9 * kMaxOps> symops{};
   double R[9];
   const int on = 1;
@@ -248,37 +280,60 @@ bool findSymmetry(int natoms, const int* types, const double* xyz, Scratch& s, c
           &x, &on, &on, 3);
   finishSearch(natoms, s.exact.data(), R, nops, symops.data(), grp, norder, &nuniq, &ndof, x,
                s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
+  const PermutationColumns exactGroup(natoms, nops, s.atmperm.data(), s.exactColumns());
 
+  // The tolerance of the last step whose counts were not made, while no later step made its own.
+  std::optional<double> uncounted;
   for (;;) {
     x = x * kLadderFactor;
     if (x > kLadderLimit) {
       higher.nops = 0;
+      if (uncounted) {
+        // The same search again gives the same list (the kept verdicts and permutations are proofs,
+        // not guesses). It leaves the tolerance of the last step, and its coordinates go where the
+        // exact ones were, which nothing reads once no higher group was found.
+        const double lastTolerance = symtol;
+        char code[3];
+        int order = 1, count = 0;
+        searchOperations(&natoms, types, xyz, code, &order, s.exact.data(), R, &count, s.atmperm.data(),
+                         symops.data(), &*uncounted, &on, &on, &partners, &permutations);
+        countDegreesOfFreedom(natoms, count, code, order, &higher.ndof, &higher.nuniq, s.iuniq.data(),
+                              s.atmperm.data(), s.marks.data());
+        symtol = lastTolerance;
+      }
       return false;
     }
+    const bool last = x * kLadderFactor > kLadderLimit;
+    BrokenColumnStop stop{s.marks.data()};
     higher.nops = 0;
     const SearchOutcome o = searchOperations(&natoms, types, xyz, higher.grp, &higher.norder, xyzA, R,
                                              &higher.nops, s.atmperm.data(), symops.data(), &x, &on, &on,
-                                             &partners, &permutations);
+                                             &partners, &permutations, fullSteps || last ? nullptr : &stop);
     if (o.defaulted == GroupDefault::ToCnv) {
       higher.nops = 0;
       continue;
     }
+    if (o.unfinished) {
+      uncounted = x;
+      continue;
+    }
+    uncounted.reset();
     finishSearch(natoms, xyzA, R, higher.nops, symops.data(), higher.grp, higher.norder, &higher.nuniq,
                  &higher.ndof, x, s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
+    if (o.removed > 0 || !columnsArePermutations(natoms, higher.nops, s.atmperm.data(), s.marks.data())) continue;
+    const bool holdsExact = higher.nops > nops && exactGroup.containedIn(higher.nops, s.atmperm.data());
     const bool becameLinear = higher.grp[1] == 'I' && grp[1] != 'I' && !sameGroup(higher.grp, group::CI);
-    if (higher.nops > nops || higher.nuniq < nuniq ||
-        (higher.ndof > 0 && higher.ndof < ndof && higher.nuniq == nuniq) || becameLinear) {
-      return true;
-    }
+    const bool higherGroup = holdsExact || higher.nuniq < nuniq ||
+                             (higher.ndof > 0 && higher.ndof < ndof && higher.nuniq == nuniq) || becameLinear;
+    if (higherGroup && isWholeGroup(natoms, higher.grp, higher.norder, higher.nops, s.atmperm.data())) return true;
   }
 }
 
 }  // namespace
-}  // namespace corvin
 
-CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, char* grp, int* nops,
-                             int* nuniq, int* ndof, double* xyzA, char* grpA, int* nopsA, int* nuniqA,
-                             int* ndofA, double* rms, double* dev) {
+int searchSymmetry(bool fullSteps, int natoms, const int* types, const double* xyz, char* grp, int* nops,
+                   int* nuniq, int* ndof, double* xyzA, char* grpA, int* nopsA, int* nuniqA, int* ndofA,
+                   double* rms, double* dev) {
   if (types == nullptr || xyz == nullptr || grp == nullptr || nops == nullptr || nuniq == nullptr ||
       ndof == nullptr || xyzA == nullptr || grpA == nullptr || nopsA == nullptr || nuniqA == nullptr ||
       ndofA == nullptr || rms == nullptr || dev == nullptr) {
@@ -298,7 +353,7 @@ CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, ch
     const auto n = static_cast<std::size_t>(natoms);
     s.exact.resize(3 * n);
     s.marks.resize(n);
-    s.atmperm.resize(static_cast<std::size_t>(kMaxOps) * n);
+    s.atmperm.resize(2 * static_cast<std::size_t>(kMaxOps) * n);
     s.iuniq.resize(n);
     s.iwork.resize(n);
   } catch (const std::bad_alloc&) {
@@ -309,7 +364,8 @@ CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, ch
 
   int norder = 1;
   LadderResult higher;
-  const bool found = findSymmetry(natoms, types, xyz, s, grp, norder, *nops, *nuniq, *ndof, xyzA, higher);
+  const bool found =
+      findSymmetry(fullSteps, natoms, types, xyz, s, grp, norder, *nops, *nuniq, *ndof, xyzA, higher);
   grp[3] = '\0';
   prettygroup_(grp, norder);
   std::memcpy(grpA, higher.grp, 3);
@@ -327,4 +383,13 @@ CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, ch
   *dev = std::sqrt(d);
   *rms = std::sqrt(d / natoms);
   return 1;
+}
+
+}  // namespace corvin
+
+CORVIN_EXPORT int symsearch_(int natoms, const int* types, const double* xyz, char* grp, int* nops,
+                             int* nuniq, int* ndof, double* xyzA, char* grpA, int* nopsA, int* nuniqA,
+                             int* ndofA, double* rms, double* dev) {
+  return searchSymmetry(false, natoms, types, xyz, grp, nops, nuniq, ndof, xyzA, grpA, nopsA, nuniqA, ndofA,
+                        rms, dev);
 }

@@ -3,6 +3,7 @@
 // the approximate-symmetry ladder of symsearch_. Exports in corvin/symmetry.h.
 #pragma once
 
+#include "symmetry/operations.h"
 #include "symmetry/partner_search.h"
 #include "symmetry/permutation_memory.h"
 
@@ -28,16 +29,26 @@ struct SearchOutcome {
   GroupDefault defaulted = GroupDefault::None;
   char found[3] = {'C', '1', ' '};  // the code the search found, before any default
   int removed = 0;                  // operations removed for leaving an atom without a partner
+  bool unfinished = false;          // the builder stopped at a column that is no permutation
 };
 
 // The exact search without messages and without the return to the caller's frame: the group
 // search, the defaults, the operation list, the orientation tie-break and the removal of
 // operations with missing partners. tol is not written. cache and permutations, when not null,
 // serve the element tests of the group search and the operation builder; both may be kept across
-// searches of the same molecule.
+// searches of the same molecule. stop, when not null, lets the builder give up on a list that cannot
+// be a group (BrokenColumnStop) for a group whose degree count reports nothing (classifiesSites):
+// the outcome is then unfinished, with no removal, and the list holds nothing to read.
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
-                               PartnerCache* cache = nullptr, PermutationMemory* permutations = nullptr);
+                               PartnerCache* cache = nullptr, PermutationMemory* permutations = nullptr,
+                               BrokenColumnStop* stop = nullptr);
+
+// symsearch_, with fullSteps true computing every step of the ladder in full instead of giving up on
+// a step, other than the last, once its list cannot be a group; the answers are the same.
+int searchSymmetry(bool fullSteps, int natoms, const int* types, const double* xyz, char* grp, int* nops,
+                   int* nuniq, int* ndof, double* xyzA, char* grpA, int* nopsA, int* nuniqA, int* ndofA,
+                   double* rms, double* dev);
 
 }  // namespace corvin

@@ -174,14 +174,14 @@ void addOctahedral(const OperationList& list, int n, bool full) {
 
 bool genops_(const char* grp, const int* n, const int* natoms, const int* types, double* xyz, double* R,
              int* nop, int* atmperm, double* symops, const double* tol, int /*grp_len*/,
-             PermutationMemory* memory) {
+             PermutationMemory* memory, BrokenColumnStop* stop) {
   symtol = *tol;
   *nop = 1;
   for (int i = 0; i < 9; ++i) symops[i] = opmat::kIdentity[static_cast<std::size_t>(i)];
   for (int i = 0; i < *natoms; ++i) atmperm[kMaxOps * i] = i + 1;
   if (!operationListFits(grp, *n)) return false;
 
-  const OperationList list(nop, natoms, types, xyz, atmperm, symops, memory);
+  const OperationList list(nop, natoms, types, xyz, atmperm, symops, memory, stop);
   const auto is = [grp](const char* code) { return sameGroup(grp, code); };
   const bool axial = (grp[0] == 'C' || grp[0] == 'D') && grp[1] == 'N';  // "CN*" and "DN*"
   const bool dihedral = grp[0] == 'D' && grp[1] == 'N';

@@ -126,6 +126,18 @@ int operationListBound(const char* grp, int n) {
   return count;
 }
 
+int groupOrder(const char* grp, int n) {
+  const auto is = [grp](const char* code) { return sameGroup(grp, code); };
+  if (is(group::C1) || is(group::KH)) return 1;
+  if (is(group::CS) || is(group::CI)) return 2;
+  if (is(group::CN)) return n;
+  if (is(group::CNV) || is(group::CNH) || is(group::S2N) || is(group::DN)) return 2 * n;
+  if (is(group::DNH) || is(group::DND)) return 4 * n;
+  if (is(group::TD) || is(group::TH) || is(group::O)) return 24;
+  if (is(group::OH)) return 48;
+  return 0;
+}
+
 bool operationListFits(const char* grp, int n) { return operationListBound(grp, n) <= kMaxOps; }
 
 }  // namespace corvin

@@ -28,6 +28,12 @@ void registerOperation(int* nop, const double* M, const int* natoms, const int* 
 // principal order n, counting members that a duplicate test may drop later.
 int operationListBound(const char* grp, int n);
 
+// Operations of the whole group of code grp with principal order n, as genops_ lists them once
+// duplicates and candidates without partners are gone: "TD ", "TH " and "O  " 24, "OH " 48, "DNH" and
+// "DND" 4n, and so on; 0 for the linear codes (their five-member lists are no group) and for codes
+// genops_ does not build.
+int groupOrder(const char* grp, int n);
+
 // True when the list of grp with order n fits the 48 places. False for "DNH" and "DND" from
 // n = 13 on; a driver defaults such a group before it calls genops_.
 bool operationListFits(const char* grp, int n);
@@ -37,16 +43,27 @@ bool operationListFits(const char* grp, int n);
 // nop <= 1 is always new; nop above 48 is never (it has no place in the list).
 int newop_(const int* nop, const int* natoms, const int* atmperm);
 
+// A builder that may stop early for a caller that wants only whole lists: once a column that every
+// atom has a partner in (so no removal drops it, and no duplicate test: an equal earlier column would
+// have stopped the builder first) sends two atoms to one atom, the list cannot be a group and nothing
+// more is registered; the list is then unfinished and holds nothing a caller may read. marks: natoms
+// ints of scratch.
+struct BrokenColumnStop {
+  int* marks;
+  bool stopped = false;
+};
+
 // Builds the whole operation list of group code grp with principal order n for a molecule in the
 // standard orientation, registering every member with chkatm_ in the group's fixed order, the
 // identity first. Sets symtol := tol. xyz and R change only for "TD " (sign normalisation of
 // tetra_). Returns false, with the identity as the only operation, when the group does not fit
 // the 48 places (see operationListFits); true otherwise. grp_len is not read.
 // memory, when not null, holds the permutations of earlier searches of the same molecule (the ladder
-// keeps one) and proves most partners without a query.
+// keeps one) and proves most partners without a query. stop, when not null, may end the list early
+// (BrokenColumnStop); "TD " lists are always built whole.
 bool genops_(const char* grp, const int* n, const int* natoms, const int* types, double* xyz, double* R,
              int* nop, int* atmperm, double* symops, const double* tol, int grp_len,
-             PermutationMemory* memory = nullptr);
+             PermutationMemory* memory = nullptr, BrokenColumnStop* stop = nullptr);
 
 // Orientation tie-break after genops_: two passes that permute or turn the axes by counting the
 // heavy atoms (type > 1) in the coordinate planes, applied to the atoms (x := B x), to R

@@ -152,6 +152,11 @@ void numdof_(const int* natoms, const int* nops, const char* grp, const int* nor
   }
 }
 
+bool classifiesSites(const char* grp) {
+  int f = 0, c = 0;
+  return classify(grp, 1, 2, false, f, c) == Classify::Counted;
+}
+
 int countDegreesOfFreedom(int natoms, int nops, const char* grp, int norder, int* ndof, int* nuniq,
                           int* iuniq, const int* atmperm, int* marks) {
   const int ierr = countFreedoms(natoms, nops, grp, norder, ndof, nuniq, iuniq, atmperm, marks, false);

@@ -21,6 +21,10 @@ inline constexpr int kNumDofBadTable = 17;      // nops above 48, a permutation 
 int countDegreesOfFreedom(int natoms, int nops, const char* grp, int norder, int* ndof, int* nuniq,
                           int* iuniq, const int* atmperm, int* marks);
 
+// True when countDegreesOfFreedom has a row of its classification table for the group code grp: only
+// then can it count an orbit with a site group without the "not yet coded" report.
+bool classifiesSites(const char* grp);
+
 // Older form of mmnumdof_: no error flag; fewer group codes; on an error it reports and sets ndof.
 // No export reaches this routine.
 void numdof_(const int* natoms, const int* nops, const char* grp, const int* norder, int* ndof,

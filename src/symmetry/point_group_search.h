@@ -47,6 +47,11 @@ struct Search {
   // caller keeps across searches; every write to work reports itself with partners->atomsChanged().
   PartnerCache ownPartners{PartnerCache::OwnerReportsChanges{}};
   PartnerCache* partners = &ownPartners;
+  // Atoms nearest the centre (not on it), asked first by the axis and mirror tests: their windows
+  // are the narrowest, so a candidate that is no element most often leaves one of them without a
+  // partner, where the full test may first meet hundreds of far atoms that find one.
+  std::array<int, 4> witnesses{};
+  int witnessCount = 0;
 };
 
 // --- geometry on the working coordinates (point_group_geometry.cpp) ---
@@ -69,6 +74,9 @@ std::array<double, 9> rotation(double angle, const Vec3& u);
 Vec3 applyMatrix(const std::array<double, 9>& M, const Vec3& v);
 // Turns every atom, the table axes (normalised) and R by M; R := M R.
 void turnAll(Search& s, const std::array<double, 9>& M);
+// Fills witnesses from the working coordinates; distances from the centre do not change as the
+// search turns the atoms.
+void chooseWitnesses(Search& s);
 bool isAxis(const Search& s, int order, const Vec3& axis);
 bool isMirror(const Search& s, const Vec3& normal);
 bool hasInversion(const Search& s);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -10,6 +12,7 @@
 #include "corvin/symmetry.h"
 #include "support/capture.h"
 #include "support/group_kit.h"
+#include "support/ladder_by_steps.h"
 #include "support/molecules.h"
 #include "support/symsearch_outputs.h"
 
@@ -151,6 +154,14 @@ TEST(SymmetrySearch, LadderFindsTheNearbyHigherGroup) {
   EXPECT_NEAR(s.rms, 0.0028, 0.00015);
   EXPECT_NEAR(s.rms, s.dev / 2.0, 1e-15);
   EXPECT_TRUE(capture.pieces().empty());
+  // Accepted at the 81st step (tolerance about 0.0052) in this orientation, as the ladder run step by
+  // step finds it.
+  const test::LadderResult steps = test::ladderBySteps(distortedAmmonia(), {7, 1, 1, 1});
+  EXPECT_EQ(steps.step, 81);
+  EXPECT_EQ(steps.grpA, "C3v");
+  EXPECT_EQ(steps.dev, s.dev);
+  EXPECT_EQ(steps.rms, s.rms);
+  EXPECT_EQ(steps.xyzA, s.xyzA);
 }
 
 TEST(SymmetrySearch, SmallAndDegenerateInput) {
@@ -292,6 +303,95 @@ TEST(SymmetrySearch, RotationGroupKeepsItsRotationsAfterTheRemovalReport) {
   EXPECT_EQ(lines[1].substr(lines[1].size() - tail.size()), tail);
   const int removed = std::stoi(lines[1].substr(head.size()));
   EXPECT_GT(removed, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Higher groups: a whole group that holds the exact one.
+
+// What symsearch_ hands back agrees with the ladder run step by step, and a higher group it returns is
+// a whole group: as many operations as its code and order say, its permutations closed under
+// products, holding every permutation of the exact group.
+void expectWholeHigherGroup(const std::vector<double>& xyz, const std::vector<int>& types, const std::string& what) {
+  SCOPED_TRACE(what);
+  CaptureOutput quiet;
+  const Search s = symsearch(xyz, types);
+  const test::LadderResult steps = test::ladderBySteps(xyz, types);
+  ASSERT_EQ(s.result, steps.result);
+  EXPECT_EQ(s.grp, steps.grp);
+  EXPECT_EQ(s.nops, steps.nops);
+  if (s.result == 0) return;
+  EXPECT_EQ(s.grpA, steps.grpA);
+  EXPECT_EQ(s.nopsA, steps.nopsA);
+  EXPECT_EQ(s.nuniqA, steps.nuniqA);
+  EXPECT_EQ(s.ndofA, steps.ndofA);
+  EXPECT_EQ(s.xyzA, steps.xyzA);
+  EXPECT_EQ(s.dev, steps.dev);
+  EXPECT_GE(s.ndofA, 0);
+  if (steps.codeA[1] == 'I' && steps.codeA != "CI ") return;  // a linear molecule's list is no group
+  const int n = static_cast<int>(types.size());
+  std::vector<std::vector<int>> columns;
+  for (int k = 0; k < s.nopsA; ++k) columns.push_back(test::column(steps.atmpermA, n, k));
+  EXPECT_EQ(s.nopsA, test::wholeGroupOrder(steps.codeA, steps.norderA)) << steps.codeA << steps.norderA;
+  const auto known = [&](const std::vector<int>& c) { return std::find(columns.begin(), columns.end(), c) != columns.end(); };
+  for (std::size_t a = 0; a < columns.size(); ++a) {
+    for (std::size_t b = 0; b < columns.size(); ++b) {
+      std::vector<int> product(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const int image = columns[b][static_cast<std::size_t>(i)];
+        ASSERT_GE(image, 1);
+        product[static_cast<std::size_t>(i)] = columns[a][static_cast<std::size_t>(image - 1)];
+      }
+      EXPECT_TRUE(known(product)) << "operations " << a + 1 << " after " << b + 1;
+    }
+  }
+  for (int k = 0; k < s.nops; ++k) EXPECT_TRUE(known(test::column(steps.atmperm, n, k))) << "exact operation " << k + 1;
+}
+
+// A centre atom with four equal ligands at the corners of a regular tetrahedron (Td).
+Molecule tetrahedral(const char* name, int centre, int ligand, double bond) {
+  std::vector<double> xyz{0, 0, 0};
+  for (const std::array<double, 3>& d : {std::array<double, 3>{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}}) {
+    for (double c : d) xyz.push_back(bond * c / std::sqrt(3.0));
+  }
+  return test::placedGenerally({name, xyz, {centre, ligand, ligand, ligand, ligand}, "TD ", 3});
+}
+
+TEST(SymmetrySearch, HigherGroupsAreWholeGroupsHoldingTheExactOne) {
+  const std::vector<Molecule> special = {
+      tetrahedral("CF4", 6, 9, 1.32), tetrahedral("CCl4", 6, 17, 1.77), tetrahedral("SiH4", 14, 1, 1.48),
+      test::placedGenerally({"CHFClBr",
+                             {0, 0, 0, 0.63, 0.63, 0.63, -0.78, -0.78, 0.78, 1.02, -1.02, -1.02, -1.12, 1.12, -1.12},
+                             {6, 1, 9, 17, 35}, "C1 ", 1}),
+  };
+  for (const Molecule& m : special) expectWholeHigherGroup(m.xyz, m.types, m.name);
+  std::mt19937 rng(42);
+  std::uniform_real_distribution<double> noise(-1e-3, 1e-3);
+  for (const Molecule& ideal : test::allMolecules()) {
+    Molecule m = test::placedGenerally(ideal);
+    expectWholeHigherGroup(m.xyz, m.types, m.name);
+    for (double& x : m.xyz) x += noise(rng);
+    expectWholeHigherGroup(m.xyz, m.types, m.name + " with noise");
+  }
+}
+
+// A cloud of atoms in random places: the wide windows of the late steps once gave a "C20" whose
+// columns sent several atoms to one image, with a negative count of degrees of freedom.
+TEST(SymmetrySearch, ARandomCloudGetsNoListThatIsNoGroup) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<double> coord(-10.0, 10.0);
+  std::vector<double> xyz;
+  std::vector<int> types;
+  for (int i = 0; i < 1000; ++i) {
+    xyz.insert(xyz.end(), {coord(rng), coord(rng), coord(rng)});
+    types.push_back(6 + i % 3);
+  }
+  CaptureOutput quiet;
+  const Search s = symsearch(xyz, types);
+  EXPECT_STREQ(s.grp, "C1 ");
+  if (s.result == 1) {
+    EXPECT_GE(s.ndofA, 0);
+    EXPECT_LE(s.nuniqA, 1000);
+  }
 }
 
 }  // namespace
