@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "align/superposition_objective.h"
+
 namespace corvin {
 namespace {
 
 constexpr int kMostCentres = 64;
-constexpr double kRadiusScale = 0.6;  // u = (0.6 r)^2, as in the objective
-constexpr double kMatchedWithin = 3.0;  // matched: squared distance within 3u
 // Relative margin for the rounding of the fit's frames and motion: many orders of magnitude above
 // what a few dozen double operations on the coordinates can lose.
 constexpr double kRelativeMargin = 1e-9;

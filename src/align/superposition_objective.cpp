@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
-#include <type_traits>
 
 namespace corvin {
 
 namespace {
 
-constexpr double kRadiusScale = 0.6;         // u = (0.6 r)^2
-constexpr double kThree = 3.0;               // matched within 3u; the far piece's 3 and 3u
+constexpr double kThree = kMatchedWithin;    // matched within 3u; the far piece's 3 and 3u
 constexpr double kFour = 4.0;                // near within 4 * (3u) = 12u
 constexpr double kMinusSix = -6.0;           // far curvature
 constexpr double kSix = 6.0;                 // far curvature

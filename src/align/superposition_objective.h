@@ -7,6 +7,11 @@
 
 namespace corvin {
 
+// A centre's reach: u = (kRadiusScale r)^2; it is matched while its squared distance is within
+// kMatchedWithin u. The bound on the matched count reads the same two numbers.
+constexpr double kRadiusScale = 0.6;
+constexpr double kMatchedWithin = 3.0;
+
 // Centre classes written into SuperRProblem::flags.
 constexpr unsigned char kCentreMatched = 0;  // D <= 3u
 constexpr unsigned char kCentreNear = 1;     // 3u < D <= 12u

@@ -11,6 +11,7 @@
 #include "corvin/symmetry.h"
 #include "export.h"
 #include "output/print_entries.h"
+#include "symmetry/angles.h"
 #include "symmetry/conventions.h"
 #include "symmetry/operation_table.h"
 #include "symmetry/operations.h"
@@ -110,7 +111,7 @@ bool shouldRestore(const char* grp, int norder, int nops, const double* r, const
     double axis[3];
     double angle = 0.0, scale = 0.0;
     rm2vec_(r, axis, &angle, &scale);
-    const double degrees = angle * (180.0 / 3.14159265358979);
+    const double degrees = angle * (180.0 / angle::kPi);
     if (fuzzyEquals(degrees * degrees, 8100.0, t)) return true;
   }
   return false;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "symmetry/angles.h"
 #include "symmetry/conventions.h"
 #include "symmetry/partner_search.h"
 #include "symmetry/rotation_axis.h"
@@ -15,7 +16,7 @@ namespace corvin {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+using angle::kPi;
 
 using Vec = std::array<double, 3>;
 

@@ -65,7 +65,6 @@ class PartnerIndex {
   double largestCoordinate() const { return largest_; }
   double tolerance() const { return tol_; }
   // The width of the grid's cells, or 0 when the index keeps no grid (every query scans).
-  double cellWidth() const { return indexed_ ? cell_ : 0.0; }
   // True when the index was built for these atoms under the current symtol (or, with
   // sameTolerance false, under any).
   bool builtFor(int n, const int* types, const double* xyz, bool sameTolerance = true) const;

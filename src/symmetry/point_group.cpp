@@ -38,7 +38,6 @@ void search(Search& s) {
   Vec3 centroid{};
   center_(&s.natoms, s.types, s.work, centroid.data());
   s.partners->atomsChanged();
-  chooseWitnesses(s);
   prinaxs_(&s.natoms, s.types, s.work, s.principal.data(), &s.shape);
   s.table = s.principal;
   s.a1 = tableAxis(s, 0);

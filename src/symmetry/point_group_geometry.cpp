@@ -3,11 +3,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <tuple>
 
 #include "symmetry/conventions.h"
 #include "symmetry/element_tests.h"
-#include "symmetry/rotation_axis.h"
 #include "symmetry/point_group_search.h"
 #include "symmetry/vector3.h"
 
@@ -81,63 +79,11 @@ void turnAll(Search& s, const std::array<double, 9>& M) {
   std::memcpy(s.R, product.data(), sizeof product);
 }
 
-void chooseWitnesses(Search& s) {
-  // The nearest atoms by squared distance, kept sorted; ties keep the lower atom number.
-  std::array<double, std::tuple_size<decltype(s.witnesses)>::value> nearest{};
-  int count = 0;
-  const int capacity = static_cast<int>(s.witnesses.size());
-  for (int i = 0; i < s.natoms; ++i) {
-    const Vec3 x = atomPosition(s, i);
-    const double d = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
-    if (!(d > 0.0) || !std::isfinite(d)) continue;
-    if (count == capacity && !(d < nearest[static_cast<std::size_t>(count - 1)])) continue;
-    int place = count < capacity ? count++ : count - 1;
-    for (; place > 0 && d < nearest[static_cast<std::size_t>(place - 1)]; --place) {
-      nearest[static_cast<std::size_t>(place)] = nearest[static_cast<std::size_t>(place - 1)];
-      s.witnesses[static_cast<std::size_t>(place)] = s.witnesses[static_cast<std::size_t>(place - 1)];
-    }
-    nearest[static_cast<std::size_t>(place)] = d;
-    s.witnesses[static_cast<std::size_t>(place)] = i;
-  }
-  s.witnessCount = count;
-}
-
-namespace {
-
-// True when some witness's image, computed with the same operations as the element test computes
-// it, has no atom of its type in its window: the test would fail on that atom, so it fails.
-template <class Image>
-bool witnessLacksPartner(const Search& s, Image image) {
-  if (s.witnessCount == 0) return false;
-  const PartnerIndex& index = s.partners->indexFor(s.natoms, s.types, s.work);
-  for (int k = 0; k < s.witnessCount; ++k) {
-    const int b = s.witnesses[static_cast<std::size_t>(k)];
-    const Vec3 y = image(s.work + 3 * static_cast<std::size_t>(b));
-    if (!index.hasPartner(y.data(), s.types[b])) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool isAxis(const Search& s, int order, const Vec3& axis) {
-  std::array<double, 9> r{};
-  turnByOrder(r.data(), order, axis.data());  // the turn tstcn_ applies
-  const auto image = [&](const double* x) {
-    return Vec3{r[0] * x[0] + r[3] * x[1] + r[6] * x[2], r[1] * x[0] + r[4] * x[1] + r[7] * x[2],
-                r[2] * x[0] + r[5] * x[1] + r[8] * x[2]};
-  };
-  if (witnessLacksPartner(s, image)) return false;
   return tstcn_(&order, axis.data(), &s.natoms, s.types, s.work, s.partners) == 1;
 }
 
 bool isMirror(const Search& s, const Vec3& normal) {
-  const double* u = normal.data();
-  const auto image = [&](const double* x) {  // the reflection tstsig_ applies
-    const double d = dot3_(u, x);
-    return Vec3{x[0] - 2.0 * d * u[0], x[1] - 2.0 * d * u[1], x[2] - 2.0 * d * u[2]};
-  };
-  if (witnessLacksPartner(s, image)) return false;
   return tstsig_(normal.data(), &s.natoms, s.types, s.work, s.partners) == 1;
 }
 

@@ -3,6 +3,7 @@
 // what a partner cache that the caller keeps remembers.
 #pragma once
 
+#include "symmetry/angles.h"
 #include "symmetry/partner_search.h"
 
 #include <array>
@@ -13,10 +14,10 @@ namespace corvin::groupsearch {
 using Vec3 = std::array<double, 3>;
 
 // The constants of the search, as the angles and factors are stored.
-inline constexpr double kPi = 3.14159265358979;
-inline constexpr double kHalfPi = 1.570796326794895;
-inline constexpr double kQuarterPi = 0.7853981633974475;
-inline constexpr double kTwoPi = 6.28318530717958;
+using angle::kHalfPi;
+using angle::kPi;
+using angle::kQuarterPi;
+using angle::kTwoPi;
 // Highest rotation order any axis test tries.
 inline constexpr int kMaxOrder = 20;
 // A direction shorter than this, relative to the length it was computed from, is rounding noise.
@@ -47,11 +48,6 @@ struct Search {
   // caller keeps across searches; every write to work reports itself with partners->atomsChanged().
   PartnerCache ownPartners{PartnerCache::OwnerReportsChanges{}};
   PartnerCache* partners = &ownPartners;
-  // Atoms nearest the centre (not on it), asked first by the axis and mirror tests: their windows
-  // are the narrowest, so a candidate that is no element most often leaves one of them without a
-  // partner, where the full test may first meet hundreds of far atoms that find one.
-  std::array<int, 4> witnesses{};
-  int witnessCount = 0;
 };
 
 // --- geometry on the working coordinates (point_group_geometry.cpp) ---
@@ -74,9 +70,6 @@ std::array<double, 9> rotation(double angle, const Vec3& u);
 Vec3 applyMatrix(const std::array<double, 9>& M, const Vec3& v);
 // Turns every atom, the table axes (normalised) and R by M; R := M R.
 void turnAll(Search& s, const std::array<double, 9>& M);
-// Fills witnesses from the working coordinates; distances from the centre do not change as the
-// search turns the atoms.
-void chooseWitnesses(Search& s);
 bool isAxis(const Search& s, int order, const Vec3& axis);
 bool isMirror(const Search& s, const Vec3& normal);
 bool hasInversion(const Search& s);

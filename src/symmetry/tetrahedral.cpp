@@ -43,9 +43,10 @@ void flipByAtoms(int natoms, double* xyz, double* R, double tol) {
 }
 
 // Whether registering m would give every atom a partner, with the x of every atom negated first
-// when mirrored (the images compared exactly as registration compares them, under symtol).
-bool everyAtomHasPartner(int natoms, const int* types, const double* xyz, const Mat3& m, bool mirrored) {
-  const corvin::PartnerIndex index(natoms, types, xyz);
+// when mirrored (the images compared exactly as registration compares them, under symtol; index
+// holds xyz).
+bool everyAtomHasPartner(const corvin::PartnerIndex& index, int natoms, const int* types, const double* xyz,
+                         const Mat3& m, bool mirrored) {
   const double sign = mirrored ? -1.0 : 1.0;
   for (int i = 0; i < natoms; ++i) {
     const double x[3] = {sign * xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
@@ -65,8 +66,9 @@ bool everyAtomHasPartner(int natoms, const int* types, const double* xyz, const 
 // operations found are the same whatever the order of the atoms.
 void normaliseSigns(int natoms, const int* types, double* xyz, double* R, double tol, const Mat3& tiltedTurn) {
   flipByAtoms(natoms, xyz, R, tol);
-  if (!everyAtomHasPartner(natoms, types, xyz, tiltedTurn, false) &&
-      everyAtomHasPartner(natoms, types, xyz, tiltedTurn, true)) {
+  const corvin::PartnerIndex index(natoms, types, xyz);
+  if (!everyAtomHasPartner(index, natoms, types, xyz, tiltedTurn, false) &&
+      everyAtomHasPartner(index, natoms, types, xyz, tiltedTurn, true)) {
     flipX(natoms, xyz, R);
   }
 }

@@ -16,6 +16,7 @@
 #include "support/group_kit.h"
 #include "support/ladder_by_steps.h"
 #include "support/molecules.h"
+#include "support/symsearch_outputs.h"
 
 namespace corvin {
 namespace {
@@ -247,32 +248,29 @@ TEST(PointGroupInvariance, SymsearchFindsTheGroupAndClimbsAsTheStepByStepLadder)
     SCOPED_TRACE(c.name);
     const Placed p = place(c.molecule, randomFrame(rng, c.molecule.size()));
     const int n = static_cast<int>(p.types.size());
-    char grp[4], grpA[4] = "???";
-    int nops = 0, nuniq = 0, ndof = 0, nopsA = 0, nuniqA = 0, ndofA = 0;
-    double rms = -1, dev = -1;
-    std::vector<double> xyzA(p.xyz.size());
+    test::SymsearchOutputs s;
+    s.xyzA.resize(p.xyz.size());
     test::CaptureOutput quiet;
-    const int result = symsearch_(n, p.types.data(), p.xyz.data(), grp, &nops, &nuniq, &ndof, xyzA.data(), grpA, &nopsA,
-                                  &nuniqA, &ndofA, &rms, &dev);
+    const int result = test::symsearchInto(n, p.types.data(), p.xyz.data(), s);
     const test::LadderResult steps = test::ladderBySteps(p.xyz, p.types);
     char display[4] = {c.code[0], c.code[1], c.code[2], '\0'};
     prettygroup_(display, c.n);
-    EXPECT_STREQ(grp, display);
-    EXPECT_EQ(nops, c.nops);
-    EXPECT_EQ(nuniq, c.nuniq);
-    EXPECT_EQ(steps.grp, grp);
-    EXPECT_EQ(steps.nops, nops);
-    EXPECT_EQ(steps.nuniq, nuniq);
-    EXPECT_EQ(steps.ndof, ndof);
+    EXPECT_STREQ(s.grp, display);
+    EXPECT_EQ(s.nops, c.nops);
+    EXPECT_EQ(s.nuniq, c.nuniq);
+    EXPECT_EQ(steps.grp, s.grp);
+    EXPECT_EQ(steps.nops, s.nops);
+    EXPECT_EQ(steps.nuniq, s.nuniq);
+    EXPECT_EQ(steps.ndof, s.ndof);
     ASSERT_EQ(steps.result, result);
     if (result == 0) continue;
-    EXPECT_EQ(steps.grpA, grpA);
-    EXPECT_EQ(steps.nopsA, nopsA);
-    EXPECT_EQ(steps.nuniqA, nuniqA);
-    EXPECT_EQ(steps.ndofA, ndofA);
-    EXPECT_EQ(steps.xyzA, xyzA);
-    EXPECT_EQ(steps.rms, rms);
-    EXPECT_EQ(steps.dev, dev);
+    EXPECT_EQ(steps.grpA, s.grpA);
+    EXPECT_EQ(steps.nopsA, s.nopsA);
+    EXPECT_EQ(steps.nuniqA, s.nuniqA);
+    EXPECT_EQ(steps.ndofA, s.ndofA);
+    EXPECT_EQ(steps.xyzA, s.xyzA);
+    EXPECT_EQ(steps.rms, s.rms);
+    EXPECT_EQ(steps.dev, s.dev);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "support/capture.h"
 #include "support/group_kit.h"
 #include "support/molecules.h"
+#include "support/symsearch_outputs.h"
 #include "thermo/rrho_reference.h"
 
 namespace corvin::test {
@@ -62,7 +63,7 @@ std::string trimmed(const char* name) {
 Named namesOf(const std::vector<int>& types, const std::vector<double>& xyz) {
   Named out;
   const int natoms = static_cast<int>(types.size());
-  std::vector<double> work(xyz.size()), xyzA(xyz.size());
+  std::vector<double> work(xyz.size());
   std::array<double, 9> R{};
   char grp[4] = "???";
   double tol = 1e-4;
@@ -74,12 +75,10 @@ Named namesOf(const std::vector<int>& types, const std::vector<double>& xyz) {
   std::copy(grp, grp + 4, display);
   prettygroup_(display, out.n);
   out.display = display;
-  char exact[4] = "", higher[4] = "";
-  int nops = 0, nuniq = 0, ndof = 0, nopsA = 0, nuniqA = 0, ndofA = 0;
-  double rms = 0, dev = 0;
-  symsearch_(natoms, types.data(), xyz.data(), exact, &nops, &nuniq, &ndof, xyzA.data(), higher, &nopsA, &nuniqA,
-             &ndofA, &rms, &dev);
-  out.search = exact;
+  test::SymsearchOutputs search;
+  search.xyzA.resize(xyz.size());
+  test::symsearchInto(natoms, types.data(), xyz.data(), search);
+  out.search = search.grp;
   return out;
 }
 

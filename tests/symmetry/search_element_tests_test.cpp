@@ -1,5 +1,6 @@
-// The group search asks a few atoms near the centre before it runs an axis or mirror test: its
-// answers must be the plain tests' answers, also where a window's edge decides.
+// The group search's axis and mirror tests go through its partner cache, which checks the atoms
+// nearest the centre first and remembers passes and failures: its answers must be the plain tests'
+// answers, also where a window's edge decides.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -46,7 +47,7 @@ double threshold(Plain plain) {
 
 // Each element is compared just below and just above the tolerance where the plain test starts to
 // pass, and well away from it on both sides.
-TEST(ElementWitnesses, AnswersAreThoseOfThePlainTests) {
+TEST(SearchElementTests, AnswersAreThoseOfThePlainTests) {
   std::mt19937 rng(2024);
   std::uniform_real_distribution<double> tilt(-0.01, 0.01);
   int compared = 0;
@@ -61,8 +62,6 @@ TEST(ElementWitnesses, AnswersAreThoseOfThePlainTests) {
     s.natoms = n;
     s.types = types.data();
     s.work = work.data();
-    chooseWitnesses(s);
-    ASSERT_GT(s.witnessCount, 0);
     Vec3 axis{tilt(rng), tilt(rng), 1.0};
     normalise(axis);
     Vec3 normal{tilt(rng), 1.0, tilt(rng)};
