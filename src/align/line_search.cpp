@@ -38,6 +38,12 @@ constexpr int kTrue = -1;  // logical flags: the lowest bit is the value
 constexpr int kFalse = 0;
 bool isTrue(int logical) { return (logical & 1) != 0; }
 
+// The settings superRDefaults wrote (zero before its first call, which makes every search refuse).
+struct SuperRLineOpts {
+  double ftol;  // sufficient-decrease factor
+  double gtol;  // curvature factor
+  int maxfev;   // evaluation limit per search
+};
 thread_local SuperRLineOpts gOpts{};
 thread_local double gEpsilon = 0.0;  // recorded for the option check
 
@@ -64,8 +70,6 @@ thread_local WorkspaceParts gWorkspace{};
 int saturate(long long v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 
 }  // namespace
-
-const SuperRLineOpts& superRLineOpts() { return gOpts; }
 
 void superRTrialPoint(const int* n, double* x, const double* base, const double* a, const double* d,
                       const SuperRProblem* /*problem*/) {

@@ -38,10 +38,12 @@ void superRStep(double* stx, double* fx, double* dx, double* sty, double* fy, do
 void superRDefaults(const int* n, int* iopt, double* ropt, int* status);
 
 // Brings the option blocks into their valid ranges; status -1, -4 or -11 for blocks it refuses.
+// No export reaches this routine.
 void superROptionCheck(const int* n, int* iopt, double* ropt, int* status);
 
 // Checks the workspace lengths for n parameters and m constraints and records the start positions
 // of the workspace parts; status -1 when they do not suffice.
+// No export reaches this routine.
 void superRWorkspace(const int* n, const int* m, const int* realLength, const int* intLength, int* status);
 
 // k = 1: machine epsilon; 2: smallest power of 1/16 over epsilon, times 100; 3: its reciprocal;
@@ -53,13 +55,5 @@ void superRTrialPoint(const int* n, double* x, const double* base, const double*
                       const SuperRProblem* problem);
 double superRDot(const int* n, const double* u, const double* v, const double* wa, const double* x,
                  const SuperRProblem* problem);
-
-// The settings superRDefaults wrote (zero before its first call, which makes every search refuse).
-struct SuperRLineOpts {
-  double ftol;  // sufficient-decrease factor
-  double gtol;  // curvature factor
-  int maxfev;   // evaluation limit per search
-};
-const SuperRLineOpts& superRLineOpts();
 
 }  // namespace corvin

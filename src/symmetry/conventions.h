@@ -8,8 +8,6 @@
 // last ordinary argument.
 #pragma once
 
-#include <array>
-
 namespace corvin {
 
 // Comparison tolerance of the current symmetry search, one per thread. 0 at start; the group search
@@ -69,35 +67,5 @@ inline void setGroup(char* grp, const char* code) {
   grp[1] = code[1];
   grp[2] = code[2];
 }
-
-// What the order n beside a code means.
-enum class GroupOrder {
-  One,              // always 1
-  Principal,        // order of the principal axis
-  HalfImproper,     // half the order of the improper axis ("S2N")
-  PrincipalFound,   // principal order the search found for a cubic or icosahedral group
-  Ignored,          // not read
-  Improper,         // order of the improper axis itself ("SN ", display form only)
-};
-
-// Where a code occurs.
-enum class GroupScope {
-  Yielded,        // found by the group search
-  SingleAtom,     // "KH ": accepted by the operation builder and the name formatter only
-  DofCountOnly,   // "T  ": accepted only by the degree-of-freedom count
-  FormatterOnly,  // "SN ": produced and accepted only by the name formatter
-};
-
-struct GroupCodeInfo {
-  char code[4];
-  GroupOrder order;
-  GroupScope scope;
-};
-
-// Every code any routine yields or accepts, in the order of the table above.
-extern const std::array<GroupCodeInfo, 20> kGroupCodes;
-
-// The entry of a three-character code, nullptr when it is none of them.
-const GroupCodeInfo* findGroupCode(const char* grp);
 
 }  // namespace corvin

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "symmetry/angles.h"
 #include "symmetry/conventions.h"
@@ -20,10 +19,6 @@ using angle::kPi;
 
 using Vec = std::array<double, 3>;
 
-// Atoms checked by the plain scan before a partner index of their own is built: most candidate
-// elements fail on one of the first atoms, and then the index would cost more than it saves. An
-// index kept in a cache serves from the first atom.
-constexpr int kScannedBeforeIndex = 8;
 // Atoms checked before the certificates of a cache are consulted, for the same reason.
 constexpr int kCheckedBeforeCertificates = 8;
 // A failure is remembered only when the test got this far: one on the first atoms costs about as
@@ -34,18 +29,6 @@ constexpr int kFailuresRecordedFrom = 8;
 constexpr int kAxis = 1, kInversion = 2, kImproper = 3, kMirror = 4;
 
 using Map = PartnerCache::Map;
-
-// For atoms b = 1..n in order: the image of b must lie on some atom of b's type. Stops at the first
-// atom without a partner.
-template <class Image>
-int imagesHavePartners(int n, const int* types, const double* xyz, const PartnerIndex& index, int first,
-                       Image image) {
-  for (int b = first; b < n; ++b) {
-    const Vec x = image(xyz + 3 * b);
-    if (!index.hasPartner(x.data(), types[b])) return kTestFalse;
-  }
-  return kTestTrue;
-}
 
 // The test on the atoms of a cache, which remembers its answer. A pass leaves its least slack as a
 // certificate, and a test whose map lies within a certificate's reach passes without the remaining
@@ -86,17 +69,13 @@ int cachedTest(int n, const int* types, const double* xyz, PartnerCache& cache,
   return kTestTrue;
 }
 
+// Without a cache of the caller's, the test runs on one of its own.
 template <class Image>
 int everyImageHasPartner(int n, const int* types, const double* xyz, PartnerCache* cache,
                          const PartnerCache::Element& element, const Map& map, Image image) {
   if (cache != nullptr) return cachedTest(n, types, xyz, *cache, element, map, image);
-  const int scanned = n < kScannedBeforeIndex ? n : kScannedBeforeIndex;
-  for (int b = 0; b < scanned; ++b) {
-    const Vec x = image(xyz + 3 * b);
-    if (firstPartnerByScan(n, types, xyz, x.data(), types[b]) < 0) return kTestFalse;
-  }
-  if (scanned == n) return kTestTrue;
-  return imagesHavePartners(n, types, xyz, PartnerIndex(n, types, xyz), scanned, image);
+  PartnerCache own;
+  return cachedTest(n, types, xyz, own, element, map, image);
 }
 
 // The matrix of x -> x - 2 (u . x) u after r (column-major).

@@ -8,6 +8,8 @@
 
 namespace corvin {
 
+// The four tests in their plain forms, each on a partner cache of its own; no export reaches them
+// (the group search asks its kept cache through the forms below).
 // Rotation by 2 pi / order about the axis through the origin.
 int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz);
 

@@ -248,8 +248,6 @@ inline bool PartnerIndex::agrees(const double* p, const double* y) const { retur
 
 int PartnerIndex::firstPartner(const double* p, int type) const { return find(p, type, false); }
 
-bool PartnerIndex::hasPartner(const double* p, int type) const { return find(p, type, true) >= 0; }
-
 const PartnerTree* PartnerIndex::tree() const {
   if (!treeTried_) {
     treeTried_ = true;

@@ -49,9 +49,8 @@ class PartnerIndex {
   PartnerIndex(int n, const int* types, const double* xyz);
 
   int firstPartner(const double* p, int type) const;
-  // Whether any atom agrees (the element tests need no more): stops at the first one found.
-  bool hasPartner(const double* p, int type) const;
-  // Some agreeing atom (the first one met), or -1.
+  // Some agreeing atom (the first one met), or -1: whether any atom agrees is all the element
+  // tests need.
   int anyPartner(const double* p, int type) const { return find(p, type, true); }
   // By how much p could move in every coordinate and still agree with the atom under this
   // tolerance (negative when it does not agree), rounding aside.

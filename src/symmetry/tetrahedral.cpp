@@ -53,7 +53,7 @@ bool everyAtomHasPartner(const corvin::PartnerIndex& index, int natoms, const in
     double to[3];
     corvin::applyTransposed(m.data(), x, to);
     to[0] *= sign;
-    if (!index.hasPartner(to, types[i])) return false;
+    if (index.anyPartner(to, types[i]) < 0) return false;
   }
   return true;
 }

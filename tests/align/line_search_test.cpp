@@ -245,9 +245,6 @@ TEST(SuperRDefaults, FillsTheOptionBlocksAndSettings) {
   EXPECT_EQ(status, -10);
   const double wantReals[8] = {1e-8, std::sqrt(std::ldexp(1.0, -52)), 0.5, 0.5, 1e-10, 1e-4, 0.9, 1e-7};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(ropt[i], wantReals[i]) << i;
-  EXPECT_EQ(superRLineOpts().ftol, 1e-10);
-  EXPECT_EQ(superRLineOpts().gtol, 0.9);
-  EXPECT_EQ(superRLineOpts().maxfev, 16);
 
   for (int bad : {0, -3}) {
     int blockI[18] = {};

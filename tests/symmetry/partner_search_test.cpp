@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "support/element_reference.h"
 #include "support/symtol.h"
 #include "symmetry/element_tests.h"
 #include "symmetry/rotation_axis.h"
@@ -89,7 +90,7 @@ TEST(PartnerSearch, IndexAnswersExactlyAsTheScan) {
       const int type = 1 + static_cast<int>(rng() % 3);
       const int expected = firstPartnerByScan(n, types.data(), xyz.data(), p, type);
       ASSERT_EQ(index.firstPartner(p, type), expected) << "trial " << trial << " query " << q << " tol " << tol;
-      ASSERT_EQ(index.hasPartner(p, type), expected >= 0) << "trial " << trial << " query " << q << " tol " << tol;
+      ASSERT_EQ(index.anyPartner(p, type) >= 0, expected >= 0) << "trial " << trial << " query " << q << " tol " << tol;
       if (retunable) {
         ASSERT_EQ(retuned->firstPartner(p, type), expected) << "retuned, trial " << trial << " query " << q;
       }
@@ -185,13 +186,13 @@ TEST(PartnerSearch, RememberedAnswersFollowTheAtoms) {
     }
     PartnerCache cache;
     EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), 1) << n;
-    EXPECT_EQ(tstinv_(&n, types.data(), xyz.data(), &cache), tstinv_(&n, types.data(), xyz.data())) << n;
+    EXPECT_EQ(tstinv_(&n, types.data(), xyz.data(), &cache), test::tstinvByScan(n, types.data(), xyz.data())) << n;
     xyz[0] += 0.01;  // the first pair is no longer related
     EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), 0) << n;
     xyz[0] -= 0.01;
     EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), 1) << n;
     symtolRef() = 0.0;  // exact equality: the products of the turn no longer match to the last bit
-    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), tstcn_(&two, z, &n, types.data(), xyz.data()))
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), test::tstcnByScan(two, z, n, types.data(), xyz.data()))
         << n;
     symtolRef() = 1e-4;
   }
@@ -230,15 +231,15 @@ TEST(PartnerSearch, CertifiedAnswersAreThoseOfTheFullTests) {
       switch (trial % 3) {
         case 0:
           cached = tstcn_(&order, u, &n, types.data(), xyz.data(), &cache);
-          full = tstcn_(&order, u, &n, types.data(), xyz.data());
+          full = test::tstcnByScan(order, u, n, types.data(), xyz.data());
           break;
         case 1:
           cached = tstsig_(u, &n, types.data(), xyz.data(), &cache);
-          full = tstsig_(u, &n, types.data(), xyz.data());
+          full = test::tstsigByScan(u, n, types.data(), xyz.data());
           break;
         default:
           cached = tstsn_(&half, u, &n, types.data(), xyz.data(), &cache);
-          full = tstsn_(&half, u, &n, types.data(), xyz.data());
+          full = test::tstsnByScan(half, u, n, types.data(), xyz.data());
           break;
       }
       ASSERT_EQ(cached, full) << "tol " << tol << " trial " << trial << " tilt " << tilt;
@@ -288,20 +289,20 @@ TEST(PartnerSearch, VerdictsKeptAcrossTolerancesAreThoseOfTheFullTests) {
       for (const auto& axis : axes) {
         for (int order : {2, 3, 4}) {
           ASSERT_EQ(tstcn_(&order, axis, &n, types.data(), work.data(), &cache),
-                    tstcn_(&order, axis, &n, types.data(), work.data()))
+                    test::tstcnByScan(order, axis, n, types.data(), work.data()))
               << "tol " << tolerances[step] << " set " << set << " order " << order;
         }
-        ASSERT_EQ(tstsig_(axis, &n, types.data(), work.data(), &cache), tstsig_(axis, &n, types.data(), work.data()))
+        ASSERT_EQ(tstsig_(axis, &n, types.data(), work.data(), &cache), test::tstsigByScan(axis, n, types.data(), work.data()))
             << "tol " << tolerances[step] << " set " << set;
         // A fresh tilt, asked nowhere before: no remembered pass can answer it.
         const double tilt = std::pow(10.0, std::uniform_real_distribution<double>(-3.5, -2.0)(rng));
         const double tilted[3] = {axis[0] + tilt, axis[1] - 0.5 * tilt, axis[2]};
         const int four = 4;
         ASSERT_EQ(tstcn_(&four, tilted, &n, types.data(), work.data(), &cache),
-                  tstcn_(&four, tilted, &n, types.data(), work.data()))
+                  test::tstcnByScan(four, tilted, n, types.data(), work.data()))
             << "tol " << tolerances[step] << " set " << set << " tilt " << tilt;
       }
-      ASSERT_EQ(tstinv_(&n, types.data(), work.data(), &cache), tstinv_(&n, types.data(), work.data()));
+      ASSERT_EQ(tstinv_(&n, types.data(), work.data(), &cache), test::tstinvByScan(n, types.data(), work.data()));
     }
   }
 }
@@ -371,15 +372,15 @@ TEST(PartnerSearch, FailuresKeptAcrossTolerancesAreThoseOfTheFullTests) {
         for (const auto& d : directions) {
           for (int order : {2, 3, 4, 5}) {
             check(tstcn_(&order, d.data(), &n, types.data(), work.data(), &cache),
-                  tstcn_(&order, d.data(), &n, types.data(), work.data()), "axis");
+                  test::tstcnByScan(order, d.data(), n, types.data(), work.data()), "axis");
           }
           check(tstsig_(d.data(), &n, types.data(), work.data(), &cache),
-                tstsig_(d.data(), &n, types.data(), work.data()), "mirror");
+                test::tstsigByScan(d.data(), n, types.data(), work.data()), "mirror");
           const int two = 2;
           check(tstsn_(&two, d.data(), &n, types.data(), work.data(), &cache),
-                tstsn_(&two, d.data(), &n, types.data(), work.data()), "S4");
+                test::tstsnByScan(two, d.data(), n, types.data(), work.data()), "S4");
         }
-        check(tstinv_(&n, types.data(), work.data(), &cache), tstinv_(&n, types.data(), work.data()), "inversion");
+        check(tstinv_(&n, types.data(), work.data(), &cache), test::tstinvByScan(n, types.data(), work.data()), "inversion");
       }
       if (step > 0 && step < up.size()) {
         for (std::size_t k = 0; k < answers.size(); ++k) turnedToPass += answers[k] > last[k];

@@ -54,20 +54,11 @@ TEST(TolerantEquality, FollowsTheCurrentSymtol) {
   }
 }
 
-TEST(GroupCodes, TableHoldsEveryCodeOnceWithItsOrderMeaning) {
-  for (const GroupCodeInfo& info : kGroupCodes) {
-    EXPECT_EQ(findGroupCode(info.code), &info) << info.code;
-    EXPECT_EQ(info.code[3], '\0');
-  }
-  EXPECT_EQ(findGroupCode(group::S2N)->order, GroupOrder::HalfImproper);
-  EXPECT_EQ(findGroupCode(group::CNV)->order, GroupOrder::Principal);
-  EXPECT_EQ(findGroupCode(group::KH)->scope, GroupScope::SingleAtom);
-  EXPECT_EQ(findGroupCode(group::T)->scope, GroupScope::DofCountOnly);
-  EXPECT_EQ(findGroupCode(group::SN)->scope, GroupScope::FormatterOnly);
-  // Codes compare as three characters exactly: no case folding, no trimming.
-  EXPECT_EQ(findGroupCode("cnv"), nullptr);
-  EXPECT_EQ(findGroupCode("C1\0"), nullptr);
-  EXPECT_EQ(findGroupCode("TDa"), nullptr);
+// Codes compare as three characters exactly: no case folding, no trimming, nothing past the third.
+TEST(GroupCodes, CompareAsExactlyThreeCharacters) {
+  EXPECT_FALSE(sameGroup("cnv", group::CNV));
+  EXPECT_FALSE(sameGroup("C1\0", group::C1));
+  EXPECT_FALSE(sameGroup("TDa", group::TD));
   EXPECT_TRUE(sameGroup("O  xyz", group::O));
   char grp[3] = {'x', 'x', 'x'};
   setGroup(grp, group::DNH);

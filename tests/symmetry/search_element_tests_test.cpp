@@ -10,6 +10,7 @@
 
 #include "symmetry/element_tests.h"
 #include "symmetry/point_group_search.h"
+#include "support/element_reference.h"
 #include "support/symtol.h"
 
 namespace corvin::groupsearch {
@@ -76,12 +77,12 @@ TEST(SearchElementTests, AnswersAreThoseOfThePlainTests) {
       }
     };
     if (mirror) {
-      compareAround([&] { return tstsig_(normal.data(), &n, types.data(), xyz.data()) == 1; },
+      compareAround([&] { return test::tstsigByScan(normal.data(), n, types.data(), xyz.data()) == 1; },
                     [&] { return isMirror(s, normal); });
       continue;
     }
     for (int order : {2, 4}) {
-      compareAround([&] { return tstcn_(&order, axis.data(), &n, types.data(), xyz.data()) == 1; },
+      compareAround([&] { return test::tstcnByScan(order, axis.data(), n, types.data(), xyz.data()) == 1; },
                     [&] { return isAxis(s, order, axis); });
     }
   }
