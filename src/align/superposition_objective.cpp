@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "vec3.h"
+
 namespace corvin {
 
 namespace {
@@ -15,18 +17,19 @@ constexpr double kSix = 6.0;                 // far curvature
 constexpr double kThird = 0.3333333333333333;
 constexpr int kSaturatingMode = 2;
 
-using Mat3 = std::array<double, 9>;  // row-major: element 3r + c
-using Vec3 = std::array<double, 3>;
+// The rotations of the objective are row-major, element (r, c) at 3r + c, as its vectorised
+// rows read them (the library's Mat3 is column-major).
+using RowMat3 = std::array<double, 9>;
 
-Mat3 mul(const Mat3& a, const Mat3& b) {
-  Mat3 out{};
+RowMat3 mul(const RowMat3& a, const RowMat3& b) {
+  RowMat3 out{};
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) out[3 * r + c] = a[3 * r] * b[c] + a[3 * r + 1] * b[3 + c] + a[3 * r + 2] * b[6 + c];
   }
   return out;
 }
 
-Vec3 apply(const Mat3& m, const double* v) {
+Vec3 apply(const RowMat3& m, const double* v) {
   return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
           m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
 }
@@ -35,17 +38,17 @@ double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[
 
 // The factor rotation about one axis (column vectors) and its first and second derivatives by its angle.
 struct AxisFactor {
-  Mat3 m[3];
+  RowMat3 m[3];
 };
 
 AxisFactor factorX(double c, double s) {
-  return {{Mat3{1, 0, 0, 0, c, -s, 0, s, c}, Mat3{0, 0, 0, 0, -s, -c, 0, c, -s}, Mat3{0, 0, 0, 0, -c, s, 0, -s, -c}}};
+  return {{RowMat3{1, 0, 0, 0, c, -s, 0, s, c}, RowMat3{0, 0, 0, 0, -s, -c, 0, c, -s}, RowMat3{0, 0, 0, 0, -c, s, 0, -s, -c}}};
 }
 AxisFactor factorY(double c, double s) {
-  return {{Mat3{c, 0, s, 0, 1, 0, -s, 0, c}, Mat3{-s, 0, c, 0, 0, 0, -c, 0, -s}, Mat3{-c, 0, -s, 0, 0, 0, s, 0, -c}}};
+  return {{RowMat3{c, 0, s, 0, 1, 0, -s, 0, c}, RowMat3{-s, 0, c, 0, 0, 0, -c, 0, -s}, RowMat3{-c, 0, -s, 0, 0, 0, s, 0, -c}}};
 }
 AxisFactor factorZ(double c, double s) {
-  return {{Mat3{c, -s, 0, s, c, 0, 0, 0, 1}, Mat3{-s, -c, 0, c, -s, 0, 0, 0, 0}, Mat3{-c, s, 0, -s, -c, 0, 0, 0, 0}}};
+  return {{RowMat3{c, -s, 0, s, c, 0, 0, 0, 1}, RowMat3{-s, -c, 0, c, -s, 0, 0, 0, 0}, RowMat3{-c, s, 0, -s, -c, 0, 0, 0, 0}}};
 }
 
 // Index of the pair (k, l), k <= l < 3, among the six second angle derivatives.
@@ -57,8 +60,8 @@ struct Term {
 
 // The derivative terms of one centre computed in full, for terms that are not all finite (where a
 // product with a zero component of a unit vector is not a zero).
-void addPlainDerivatives(const Vec3& d, const double* m, const std::array<Mat3, 3>& dR,
-                         const std::array<Mat3, 6>& d2R, const Term& t, bool wantHess, double* grad, double* hess) {
+void addPlainDerivatives(const Vec3& d, const double* m, const std::array<RowMat3, 3>& dR,
+                         const std::array<RowMat3, 6>& d2R, const Term& t, bool wantHess, double* grad, double* hess) {
   std::array<Vec3, 6> dm{};
   for (int k = 0; k < 3; ++k) {
     dm[k] = apply(dR[k], m);
@@ -111,14 +114,14 @@ double lane(Pair v, int j) { return v[j]; }
 // finite complete the rest on first use.
 struct Derivatives {
   AxisFactor X, Y, Z;
-  std::array<Mat3, 3> dR;
-  std::array<Mat3, 6> d2R;
+  std::array<RowMat3, 3> dR;
+  std::array<RowMat3, 6> d2R;
   bool whole = false;
 
   Derivatives(const AxisFactor& x, const AxisFactor& y, const AxisFactor& z) : X(x), Y(y), Z(z) {
-    dR[1] = dR[2] = d2R[3] = d2R[4] = Mat3{};
+    dR[1] = dR[2] = d2R[3] = d2R[4] = RowMat3{};
   }
-  Mat3 turn(int a, int b, int c) const { return mul(mul(X.m[a], Y.m[b]), Z.m[c]); }
+  RowMat3 turn(int a, int b, int c) const { return mul(mul(X.m[a], Y.m[b]), Z.m[c]); }
   void complete(bool wantHess) {
     if (whole) return;
     whole = true;
@@ -145,9 +148,9 @@ struct Motion {
 };
 
 template <typename V>
-Motion<V> motionOf(const double* T, const Mat3& R, const Derivatives& der, int objMode) {
-  const std::array<Mat3, 3>& dR = der.dR;
-  const std::array<Mat3, 6>& d2R = der.d2R;
+Motion<V> motionOf(const double* T, const RowMat3& R, const Derivatives& der, int objMode) {
+  const std::array<RowMat3, 3>& dR = der.dR;
+  const std::array<RowMat3, 6>& d2R = der.d2R;
   Motion<V> mo;
   mo.objMode = objMode;
   const V z{};
@@ -302,7 +305,7 @@ void addCentre(const CentreTerms<V>& t, int j, int i, const SuperRProblem& probl
 
 // Every centre's terms added to the sums in order, two centres at a time.
 template <int Level>
-void addCentres(const SuperRProblem& problem, const double* T, const Mat3& R, Derivatives& der, Sums& sums) {
+void addCentres(const SuperRProblem& problem, const double* T, const RowMat3& R, Derivatives& der, Sums& sums) {
   const int n = problem.nPoints;
   Motion<Pair> pairMotion;
   if (n >= 2) pairMotion = motionOf<Pair>(T, R, der, problem.objMode);
@@ -353,7 +356,7 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
     cc = std::cos(p[2]), sc = std::sin(p[2]);
   }
   const AxisFactor X = factorX(ca, sa), Y = factorY(cb, sb), Z = factorZ(cc, sc);
-  const Mat3 R = mul(mul(X.m[0], Y.m[0]), Z.m[0]);
+  const RowMat3 R = mul(mul(X.m[0], Y.m[0]), Z.m[0]);
   if (p != nullptr) {
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) move.m[4 * r + c] = R[3 * r + c];

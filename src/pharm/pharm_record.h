@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "corvin/pharm.h"
+#include "vec3.h"
 
 namespace corvin {
 
 // Second parts a centre (or a molecule group) can carry.
 inline constexpr int kMaxParts = 8;
-
-using Vec3 = std::array<double, 3>;
 
 // One group of a molecule as the matcher sees it (a slot).
 struct CfdGroup {

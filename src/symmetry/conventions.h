@@ -61,6 +61,15 @@ constexpr char SN[] = "SN ";
 inline bool sameGroup(const char* grp, const char* code) {
   return grp[0] == code[0] && grp[1] == code[1] && grp[2] == code[2];
 }
+// Families of codes by their shape.
+// "CN ", "CNV", "CNH", "DN ", "DND", "DNH": an n-fold principal axis along z.
+inline bool isAxialFamily(const char* grp) { return (grp[0] == 'C' || grp[0] == 'D') && grp[1] == 'N'; }
+// "DN ", "DND", "DNH": with n two-fold axes perpendicular to it.
+inline bool isDihedralFamily(const char* grp) { return grp[0] == 'D' && grp[1] == 'N'; }
+// "O  " and "OH ".
+inline bool isOctahedralFamily(const char* grp) { return grp[0] == 'O'; }
+// "CIV" and "DIH" (of the codes the group search yields).
+inline bool isLinearGroup(const char* grp) { return grp[1] == 'I' && !sameGroup(grp, group::CI); }
 // Writes the three characters of code into grp (no terminator).
 inline void setGroup(char* grp, const char* code) {
   grp[0] = code[0];

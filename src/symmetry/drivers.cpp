@@ -22,11 +22,9 @@
 namespace corvin {
 namespace {
 
-using Matrix = std::array<double, 9>;
-
 // out := R^T M R for column-major 3 x 3 matrices.
 void conjugateBack(const double* r, double* m) {
-  Matrix rtm{};
+  Mat3 rtm{};
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       double s = 0.0;
@@ -323,7 +321,7 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
                  &higher.ndof, x, s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
     if (o.removed > 0 || !columnsArePermutations(natoms, higher.nops, s.atmperm.data(), s.marks.data())) continue;
     const bool holdsExact = higher.nops > nops && exactGroup.containedIn(higher.nops, s.atmperm.data());
-    const bool becameLinear = higher.grp[1] == 'I' && grp[1] != 'I' && !sameGroup(higher.grp, group::CI);
+    const bool becameLinear = isLinearGroup(higher.grp) && !isLinearGroup(grp) && !sameGroup(grp, group::CI);
     const bool higherGroup = holdsExact || higher.nuniq < nuniq ||
                              (higher.ndof > 0 && higher.ndof < ndof && higher.nuniq == nuniq) || becameLinear;
     if (higherGroup && isWholeGroup(natoms, higher.grp, higher.norder, higher.nops, s.atmperm.data())) return true;

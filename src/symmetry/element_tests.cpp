@@ -10,14 +10,13 @@
 #include "symmetry/partner_search.h"
 #include "symmetry/rotation_axis.h"
 #include "symmetry/vector3.h"
+#include "vec3.h"
 
 namespace corvin {
 
 namespace {
 
 using angle::kPi;
-
-using Vec = std::array<double, 3>;
 
 // Atoms checked before the certificates of a cache are consulted, for the same reason.
 constexpr int kCheckedBeforeCertificates = 8;
@@ -28,8 +27,6 @@ constexpr int kFailuresRecordedFrom = 8;
 // Kinds of element, for the answers a cache remembers.
 constexpr int kAxis = 1, kInversion = 2, kImproper = 3, kMirror = 4;
 
-using Map = PartnerCache::Map;
-
 // The test on the atoms of a cache, which remembers its answer. A pass leaves its least slack as a
 // certificate, and a test whose map lies within a certificate's reach passes without the remaining
 // atoms; a failure past the first atoms leaves the atom it failed at and the least tolerance at
@@ -37,7 +34,7 @@ using Map = PartnerCache::Map;
 // from that atom above it.
 template <class Image>
 int cachedTest(int n, const int* types, const double* xyz, PartnerCache& cache,
-               const PartnerCache::Element& element, const Map& map, Image image) {
+               const PartnerCache::Element& element, const Mat3& map, Image image) {
   const PartnerIndex& index = cache.indexFor(n, types, xyz);
   const PartnerCache::Recalled known = cache.recall(element);
   if (known.answer) return *known.answer;
@@ -50,7 +47,7 @@ int cachedTest(int n, const int* types, const double* xyz, PartnerCache& cache,
   for (int k = known.from; k < n; ++k) {
     if (k == consult && cache.certified(map)) break;
     const int b = order != nullptr ? order[k] : k;
-    const Vec x = image(xyz + 3 * b);
+    const Vec3 x = image(xyz + 3 * b);
     const int partner = index.anyPartner(x.data(), types[b]);
     if (partner < 0) {
       if (k >= kFailuresRecordedFrom) {
@@ -72,15 +69,15 @@ int cachedTest(int n, const int* types, const double* xyz, PartnerCache& cache,
 // Without a cache of the caller's, the test runs on one of its own.
 template <class Image>
 int everyImageHasPartner(int n, const int* types, const double* xyz, PartnerCache* cache,
-                         const PartnerCache::Element& element, const Map& map, Image image) {
+                         const PartnerCache::Element& element, const Mat3& map, Image image) {
   if (cache != nullptr) return cachedTest(n, types, xyz, *cache, element, map, image);
   PartnerCache own;
   return cachedTest(n, types, xyz, own, element, map, image);
 }
 
 // The matrix of x -> x - 2 (u . x) u after r (column-major).
-Map reflectedMap(const double* u, const Map& r) {
-  Map m;
+Mat3 reflectedMap(const double* u, const Mat3& r) {
+  Mat3 m;
   for (int col = 0; col < 3; ++col) {
     const double* v = r.data() + 3 * col;
     const double d = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
@@ -89,17 +86,17 @@ Map reflectedMap(const double* u, const Map& r) {
   return m;
 }
 
-constexpr Map kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+constexpr Mat3 kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 // r x for a 3 x 3 column-major r.
-Vec turned(const std::array<double, 9>& r, const double* x) {
-  Vec y;
+Vec3 turned(const Mat3& r, const double* x) {
+  Vec3 y;
   for (int a = 0; a < 3; ++a) y[a] = r[a] * x[0] + r[a + 3] * x[1] + r[a + 6] * x[2];
   return y;
 }
 
 // x reflected in the plane through the origin with unit normal u.
-Vec reflected(const double* u, const double* x) {
+Vec3 reflected(const double* u, const double* x) {
   const double d = dot3_(u, x);
   return {x[0] - 2.0 * d * u[0], x[1] - 2.0 * d * u[1], x[2] - 2.0 * d * u[2]};
 }
@@ -108,26 +105,26 @@ Vec reflected(const double* u, const double* x) {
 
 int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz,
            PartnerCache* cache) {
-  std::array<double, 9> r;
+  Mat3 r;
   turnByOrder(r.data(), *order, axis);  // grotmat_ for the angle 2 pi / order
   return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kAxis, *order, axis), r,
                               [&](const double* x) { return turned(r, x); });
 }
 
 int tstinv_(const int* n, const int* types, const double* xyz, PartnerCache* cache) {
-  constexpr Map inversion{-1, 0, 0, 0, -1, 0, 0, 0, -1};
+  constexpr Mat3 inversion{-1, 0, 0, 0, -1, 0, 0, 0, -1};
   return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kInversion, 0, nullptr), inversion,
-                              [](const double* x) { return Vec{-x[0], -x[1], -x[2]}; });
+                              [](const double* x) { return Vec3{-x[0], -x[1], -x[2]}; });
 }
 
 int tstsn_(const int* half, const double* axis, const int* n, const int* types, const double* xyz,
            PartnerCache* cache) {
   const double angle = kPi / *half;
-  std::array<double, 9> r;
+  Mat3 r;
   grotmat_(r.data(), &angle, axis);
   return everyImageHasPartner(*n, types, xyz, cache, PartnerCache::element(kImproper, *half, axis),
                               reflectedMap(axis, r), [&](const double* x) {
-    const Vec y = turned(r, x);
+    const Vec3 y = turned(r, x);
     return reflected(axis, y.data());
   });
 }

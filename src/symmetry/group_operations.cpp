@@ -1,5 +1,8 @@
-// The operation list of each point group, member by member in the group's fixed order. Angles are
-// running sums of a per-block step, so the k-th member carries exactly the rounding of k additions.
+// The operation list of each point group, member by member in the group's fixed order, and the
+// number of places each list takes. Angles are running sums of a per-block step, so the k-th member
+// carries exactly the rounding of k additions.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "symmetry/conventions.h"
@@ -170,7 +173,85 @@ void addOctahedral(const OperationList& list, int n, bool full) {
   addBodyDiagonals(list, full);
 }
 
+// The blocks of members the lists are made of.
+enum class Block {
+  FirstMirror,
+  Inversion,
+  AxialRotations,
+  VerticalPlanes,
+  HorizontalPlane,
+  DiagonalPlanes,
+  OddImproperRotations,
+  LinearAxis,    // "CIV"
+  LinearCentre,  // "DIH"
+  Tetrahedral,
+  TetrahedralWithInversion,
+  Octahedral,
+};
+
+// The blocks of the list of code grp, in the order genops_ registers them. "KH " has none: its list
+// is the identity alone.
+template <class Visit>
+void forEachBlock(const char* grp, Visit visit) {
+  const auto is = [grp](const char* code) { return sameGroup(grp, code); };
+  if (is(group::CS)) visit(Block::FirstMirror);
+  if (is(group::CI)) visit(Block::Inversion);
+  if (isAxialFamily(grp) || is(group::S2N)) visit(Block::AxialRotations);
+  if (is(group::CNV) || is(group::DNH)) visit(Block::VerticalPlanes);
+  if (is(group::CNH) || is(group::DNH)) visit(Block::HorizontalPlane);
+  if (is(group::DND)) visit(Block::DiagonalPlanes);
+  if (is(group::DND) || is(group::S2N)) visit(Block::OddImproperRotations);
+  if (is(group::CIV)) visit(Block::LinearAxis);
+  if (is(group::DIH)) visit(Block::LinearCentre);
+  if (is(group::TD)) visit(Block::Tetrahedral);
+  if (is(group::TH)) visit(Block::TetrahedralWithInversion);
+  if (isOctahedralFamily(grp)) visit(Block::Octahedral);
+}
+
+// The members a block registers for principal order n, counting those that a duplicate test (or
+// the choice of the first mirror) drops again.
+long long blockSize(Block block, const char* grp, int n) {
+  const long long turns = std::max(n - 1, 0);  // members k = 1..n-1
+  const long long members = std::max(n, 0);    // members k = 1..n
+  switch (block) {
+    case Block::FirstMirror:
+    case Block::Inversion:
+      return 1;
+    case Block::AxialRotations:
+      return turns + (isDihedralFamily(grp) ? members : 0);
+    case Block::VerticalPlanes:
+    case Block::DiagonalPlanes:
+    case Block::OddImproperRotations:
+      return members;
+    case Block::HorizontalPlane:
+      return 1 + turns;
+    case Block::LinearAxis:
+    case Block::LinearCentre:
+      return 4;
+    case Block::Tetrahedral:
+      return kTetrahedralCandidates;
+    case Block::TetrahedralWithInversion:
+      // The inversion, per axis its half turn and plane, per body diagonal two turns and two S6.
+      return 1 + 3 * 2 + 4 * 4;
+    case Block::Octahedral: {
+      const bool full = grp[1] == 'H';
+      // Per axis: the turns, their products with the axis plane, two face-diagonal half turns; the
+      // full group skips the product with the half turn and adds the plane and two diagonal planes.
+      long long perAxis = 2 * turns + 2;
+      if (full) perAxis += (turns >= 2 ? -1 : 0) + 1 + 2;
+      return (full ? 1 : 0) + 3 * perAxis + 4 * (full ? 4 : 2);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
+
+int operationListBound(const char* grp, int n) {
+  long long count = 1;  // the identity
+  forEachBlock(grp, [&](Block block) { count += blockSize(block, grp, n); });
+  return count < INT_MAX ? static_cast<int>(count) : INT_MAX;
+}
 
 bool genops_(const char* grp, const int* n, const int* natoms, const int* types, double* xyz, double* R,
              int* nop, int* atmperm, double* symops, const double* tol, int /*grp_len*/,
@@ -182,34 +263,53 @@ bool genops_(const char* grp, const int* n, const int* natoms, const int* types,
   if (!operationListFits(grp, *n)) return false;
 
   const OperationList list(nop, natoms, types, xyz, atmperm, symops, memory, stop);
-  const auto is = [grp](const char* code) { return sameGroup(grp, code); };
-  const bool axial = (grp[0] == 'C' || grp[0] == 'D') && grp[1] == 'N';  // "CN*" and "DN*"
-  const bool dihedral = grp[0] == 'D' && grp[1] == 'N';
   const int order = *n;
-
-  if (is(group::CS)) addFirstMirror(list);
-  if (is(group::CI)) list.add(kInversion);
-  if (axial || is(group::S2N)) addAxialRotations(list, order, dihedral);
-  if (is(group::CNV) || is(group::DNH)) addVerticalPlanes(list, order);
-  if (is(group::CNH) || is(group::DNH)) addHorizontalPlane(list, order);
-  if (is(group::DND)) addDiagonalPlanes(list, order);
-  if (is(group::DND) || is(group::S2N)) addOddImproperRotations(list, order);
-  if (is(group::CIV)) {
-    list.add(rotation(0.0, kAxisZ));
-    list.add(rotation(kHalfPi, kAxisZ));
-    list.add(kSigmaYZ);
-    list.add(kSigmaXZ);
-  }
-  if (is(group::DIH)) {
-    list.add(kSigmaYZ);
-    list.add(kSigmaXZ);
-    list.add(kInversion);
-    list.add(kSigmaXY);
-  }
-  if (is(group::KH)) *nop = 1;
-  if (is(group::TD)) tetra_(natoms, types, xyz, R, nop, atmperm, symops, &symtol);
-  if (is(group::TH)) addTetrahedralWithInversion(list);
-  if (grp[0] == 'O') addOctahedral(list, order, grp[1] == 'H');  // "O  " and "OH "
+  forEachBlock(grp, [&](Block block) {
+    switch (block) {
+      case Block::FirstMirror:
+        addFirstMirror(list);
+        break;
+      case Block::Inversion:
+        list.add(kInversion);
+        break;
+      case Block::AxialRotations:
+        addAxialRotations(list, order, isDihedralFamily(grp));
+        break;
+      case Block::VerticalPlanes:
+        addVerticalPlanes(list, order);
+        break;
+      case Block::HorizontalPlane:
+        addHorizontalPlane(list, order);
+        break;
+      case Block::DiagonalPlanes:
+        addDiagonalPlanes(list, order);
+        break;
+      case Block::OddImproperRotations:
+        addOddImproperRotations(list, order);
+        break;
+      case Block::LinearAxis:
+        list.add(rotation(0.0, kAxisZ));
+        list.add(rotation(kHalfPi, kAxisZ));
+        list.add(kSigmaYZ);
+        list.add(kSigmaXZ);
+        break;
+      case Block::LinearCentre:
+        list.add(kSigmaYZ);
+        list.add(kSigmaXZ);
+        list.add(kInversion);
+        list.add(kSigmaXY);
+        break;
+      case Block::Tetrahedral:
+        tetra_(natoms, types, xyz, R, nop, atmperm, symops, &symtol);
+        break;
+      case Block::TetrahedralWithInversion:
+        addTetrahedralWithInversion(list);
+        break;
+      case Block::Octahedral:
+        addOctahedral(list, order, grp[1] == 'H');  // "OH " is the full group
+        break;
+    }
+  });
   return true;
 }
 

@@ -15,14 +15,14 @@ class OperationList {
 
   // Registers m as chkatm_ does, reusing one partner index for the whole list. Once stopped
   // (BrokenColumnStop), adds nothing and drops nothing.
-  void add(const opmat::Mat3& m) const {
+  void add(const Mat3& m) const {
     if (stopped()) return;
     registerOperation(nop_, m.data(), natoms_, types_, xyz_, atmperm_, symops_, &partners_, remembered_);
     if (stop_ != nullptr && *nop_ > 1 && lastSendsTwoAtomsToOne()) stop_->stopped = true;
   }
 
   // Registers m and drops it again when it carries the atoms exactly like an earlier operation.
-  void addUnique(const opmat::Mat3& m) const {
+  void addUnique(const Mat3& m) const {
     const int before = *nop_;
     add(m);
     if (*nop_ > before && newop_(nop_, natoms_, atmperm_) == 0) dropLast();

@@ -6,11 +6,9 @@
 
 #include "symmetry/angles.h"
 #include "symmetry/vector3.h"
+#include "vec3.h"
 
 namespace corvin::opmat {
-
-using Mat3 = std::array<double, 9>;  // column-major 3 x 3
-using Vec3 = std::array<double, 3>;
 
 // The stored angles (symmetry/angles.h), as the generators name them.
 using angle::kDiagonalAngle;

@@ -11,6 +11,7 @@
 #include "export.h"
 #include "symmetry/conventions.h"
 #include "symmetry/partner_search.h"
+#include "vec3.h"
 
 namespace corvin {
 
@@ -19,7 +20,7 @@ void registerOperation(int* nop, const double* M, const int* natoms, const int* 
   if (*nop < 0 || *nop >= kMaxOps) return;
   const int k = *nop;  // 0-based place of the new operation
   *nop = k + 1;
-  std::array<double, 9> m{};
+  Mat3 m{};
   std::copy(M, M + 9, m.begin());  // M may be a place of symops itself
 
   const int n = *natoms;
@@ -93,37 +94,6 @@ int newop_(const int* nop, const int* natoms, const int* atmperm) {
     if (same) return 0;
   }
   return -1;
-}
-
-int operationListBound(const char* grp, int n) {
-  const int turns = std::max(n - 1, 0);  // members k = 1..n-1
-  const int members = std::max(n, 0);    // members k = 1..n
-  const auto is = [grp](const char* code) { return sameGroup(grp, code); };
-
-  if (is(group::CIV) || is(group::DIH)) return 5;
-  if (is(group::KH)) return 1;
-  if (is(group::TD)) return 1 + kTetrahedralCandidates;
-  if (is(group::TH)) return 24;
-  if (grp[0] == 'O') {
-    const bool full = grp[1] == 'H';
-    // Per axis: the turns, their products with the axis plane, two face-diagonal half turns; the
-    // full group skips the product with the half turn and adds the plane and two diagonal planes.
-    int perAxis = 2 * turns + 2;
-    if (full) perAxis += (turns >= 2 ? -1 : 0) + 1 + 2;
-    return 1 + (full ? 1 : 0) + 3 * perAxis + 4 * (full ? 4 : 2);
-  }
-
-  const bool axial = (grp[0] == 'C' || grp[0] == 'D') && grp[1] == 'N';
-  const bool dihedral = grp[0] == 'D' && grp[1] == 'N';
-  int count = 1;
-  if (is(group::CS) || is(group::CI)) count += 1;
-  if (axial || is(group::S2N)) count += turns;
-  if (dihedral) count += members;
-  if (is(group::CNV) || is(group::DNH)) count += members;
-  if (is(group::CNH) || is(group::DNH)) count += 1 + turns;
-  if (is(group::DND)) count += members;
-  if (is(group::DND) || is(group::S2N)) count += members;
-  return count;
 }
 
 int groupOrder(const char* grp, int n) {

@@ -10,6 +10,7 @@
 #include "symmetry/conventions.h"
 #include "symmetry/operation_table.h"
 #include "symmetry/shell_transforms.h"
+#include "vec3.h"
 
 namespace corvin {
 
@@ -181,7 +182,7 @@ class DTransforms {
       dShellTransform(m, true, out);
       return;
     }
-    std::array<double, 9> inverse{};
+    Mat3 inverse{};
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) inverse[i + 3 * j] = m[j + 3 * i];
     std::array<double, 36> d{};

@@ -154,7 +154,7 @@ void PartnerCache::rememberFailure(const Element& e, int atom, double bound) {
 // that agreed with slack s still agrees after a move of d when s > d (1 + tol / 2) and rounding is
 // covered, the window itself widening or narrowing by d tol / 2 at most. A larger tolerance than
 // the certificate's only widens the windows.
-bool PartnerCache::certified(const Map& map) const {
+bool PartnerCache::certified(const Mat3& map) const {
   if (!index_ || current_ == nullptr || current_->certificates.empty()) return false;
   const double largest = index_->largestCoordinate(), tol = index_->tolerance();
   if (!std::isfinite(largest)) return false;
@@ -170,7 +170,7 @@ bool PartnerCache::certified(const Map& map) const {
   return false;
 }
 
-void PartnerCache::certify(const Map& map, double slack) {
+void PartnerCache::certify(const Mat3& map, double slack) {
   if (!index_ || current_ == nullptr || !(slack > 0.0) || current_->certificates.size() >= kCertificates) return;
   try {
     current_->certificates.push_back(Certificate{map, slack, index_->tolerance()});

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "symmetry/agreement.h"
 #include "symmetry/conventions.h"
 
 namespace corvin {
@@ -80,7 +81,7 @@ PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
   xyz_ = xyzCopy_.data();
   types_ = typesCopy_.data();
   if (n_ < kMinIndexedAtoms || !(tol_ >= 0.0) || !(tol_ < 1.0)) return;
-  windowScale_ = tol_ / (2.0 - tol_) * (1.0 + 1e-9);
+  windowScale_ = reachScale(tol_);
   try {
     build();
   } catch (const std::bad_alloc&) {
@@ -102,7 +103,7 @@ bool PartnerIndex::retune() {
   const bool gridded = tol_ >= 0.0 && tol_ < 1.0, willBe = tol >= 0.0 && tol < 1.0;
   if ((n_ >= kMinIndexedAtoms && gridded != willBe) || (n_ > 0 && xyzCopy_.empty())) return false;
   tol_ = tol;
-  windowScale_ = willBe ? tol_ / (2.0 - tol_) * (1.0 + 1e-9) : 0.0;
+  windowScale_ = willBe ? reachScale(tol_) : 0.0;
   return true;
 }
 
@@ -118,16 +119,12 @@ double PartnerIndex::slack(const double* p, int atom) const {
   const double* y = xyz_ + 3 * atom;
   double least = std::numeric_limits<double>::infinity();
   for (int c = 0; c < 3; ++c) {
-    least = std::min(least, (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol_ * 0.5 - std::fabs(p[c] - y[c]));
+    least = std::min(least, agreementWindow(p[c], y[c], tol_) - std::fabs(p[c] - y[c]));
   }
   return least;
 }
 
-double PartnerIndex::window(double c) const {
-  const double a = std::fabs(c);
-  // The bound with a relative margin for rounding and an absolute one for the last bits of c.
-  return windowScale_ * (2.0 * a + 1.0) + (a + 1.0) * 1e-14;
-}
+double PartnerIndex::window(double c) const { return windowReach(windowScale_, c); }
 
 PartnerIndex::Packed PartnerIndex::pack(int atom) const {
   const double* v = xyz_ + 3 * atom;

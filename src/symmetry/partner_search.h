@@ -2,11 +2,10 @@
 // type whose three coordinates each agree with the point under fuzeq_ (the current symtol).
 //
 // PartnerIndex answers exactly as the scan over every atom does, in about constant time per query: a
-// uniform grid of cells about half the mean spacing of the atoms wide. The agreement window
-// (|a - b| <= symtol (|a| + |b| + 1) / 2 bounds |a - b| by symtol (2|a| + 1) / (2 - symtol)) of most
-// queries spans at most three cells per axis; wider ones go to a k-d tree (PartnerTree). Atoms with
-// a non-finite coordinate are checked one by one; queries outside the grid's reach, tolerances of 1
-// or more and small molecules go to the scan.
+// uniform grid of cells about half the mean spacing of the atoms wide. The reach of the agreement
+// window (windowReach, symmetry/agreement.h) of most queries spans at most three cells per axis;
+// wider ones go to a k-d tree (PartnerTree). Atoms with a non-finite coordinate are checked one by
+// one; queries outside the grid's reach, tolerances of 1 or more and small molecules go to the scan.
 #pragma once
 
 #include <array>
@@ -19,6 +18,7 @@
 
 #include "symmetry/element_table.h"
 #include "symmetry/partner_tree.h"
+#include "vec3.h"
 
 namespace corvin {
 
@@ -93,7 +93,7 @@ class PartnerIndex {
   double tol_;
   double cell_ = 0.0;
   double inverseCell_ = 0.0;
-  double windowScale_ = 0.0;  // tol / (2 - tol) with the rounding margin
+  double windowScale_ = 0.0;  // reachScale(tol)
   bool indexed_ = false;
   double largest_ = std::numeric_limits<double>::infinity();
   // An atom as the cells hold it: its coordinates and type beside its number, for locality.
@@ -163,9 +163,8 @@ class PartnerCache {
   // applied to the atoms (column-major) and the least slack of the partners it found. Another test
   // whose map differs so little that no image can move by that slack passes too: a proof, not a
   // guess, so the answers stay exactly those of the full test.
-  using Map = std::array<double, 9>;
-  bool certified(const Map& map) const;
-  void certify(const Map& map, double slack);
+  bool certified(const Mat3& map) const;
+  void certify(const Mat3& map, double slack);
 
  private:
   // Bounds on what one set remembers; beyond them new tests are simply run in full.
@@ -176,7 +175,7 @@ class PartnerCache {
     float bound;  // rounded down
   };
   struct Certificate {
-    Map map;
+    Mat3 map;
     double slack;
     double tol;  // valid from this tolerance up
   };

@@ -75,14 +75,10 @@ int PartnerTree::find(const double* p, int type, bool anyWill, double tol, const
   const auto root = std::lower_bound(roots_.begin(), roots_.end(), std::make_pair(type, -1));
   if (root == roots_.end() || root->first != type) return -1;
   Query q{p, type, anyWill, below, tol, {}, {}, {}, {}, tol >= kInnerBoxTolerance};
-  const double h = 0.5 * tol;
   for (int c = 0; c < 3; ++c) {
     q.outerLo[c] = p[c] - outer[c];
     q.outerHi[c] = p[c] + outer[c];
-    // |y - p| <= (2|p| + 1) h / (1 + h) implies agreement, since |y| >= |p| - |y - p|; shrunk so
-    // that the rounding of the test and of these bounds cannot matter.
-    const double a = std::fabs(p[c]);
-    const double w = (2.0 * a + 1.0) * h / (1.0 + h) * (1.0 - 1e-9) - (a + 1.0) * 1e-13;
+    const double w = innerReach(p[c], tol);
     if (!(w > 0.0)) q.inner = false;
     q.innerLo[c] = p[c] - w;
     q.innerHi[c] = p[c] + w;

@@ -5,32 +5,12 @@
 // of the scan.
 #pragma once
 
-#include <cmath>
 #include <utility>
 #include <vector>
 
+#include "symmetry/agreement.h"
+
 namespace corvin {
-
-// fuzeq_ on the three components under tolerance tol: the very expression fuzeq_ evaluates.
-inline bool agreesUnder(const double* p, const double* y, double tol) {
-  for (int c = 0; c < 3; ++c) {
-    if (!(std::fabs(p[c] - y[c]) <= (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol * 0.5)) return false;
-  }
-  return true;
-}
-
-// The least tolerance at which agreesUnder(p, y, tol) holds, up to rounding: the largest over the
-// components of 2 |p - y| / (|p| + 1 + |y|), computed as agreesUnder rounds. Every step is
-// monotonic, so the value for the nearest and smallest corner of a box bounds that of every point
-// in it. For coordinates below 1e300 no tolerance below (1 - 1e-15) times the value agrees: the
-// factor covers the rounding of the division here and of the product in agreesUnder.
-inline double agreementBound(const double* p, const double* y) {
-  double least = 0.0;
-  for (int c = 0; c < 3; ++c) {
-    least = std::fmax(least, 2.0 * std::fabs(p[c] - y[c]) / (std::fabs(p[c]) + 1.0 + std::fabs(y[c])));
-  }
-  return least;
-}
 
 class PartnerTree {
  public:

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "symmetry/agreement.h"
+
 namespace corvin {
 
 class PermutationMemory {
@@ -41,7 +43,7 @@ class PermutationMemory {
       const double* y = xyz_.data() + 3 * static_cast<std::size_t>(atom);
       for (int c = 0; c < 3; ++c) {
         const double d = std::fabs(p[c] - y[c]);
-        if (!(d < proof && d <= (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol * 0.5)) return false;
+        if (!(d < proof && d <= agreementWindow(p[c], y[c], tol))) return false;
       }
       return true;
     }

@@ -49,13 +49,13 @@ Vec3 unitCross(const Vec3& a, const Vec3& b) {
   return out;
 }
 
-std::array<double, 9> rotation(double angle, const Vec3& u) {
-  std::array<double, 9> M{};
+Mat3 rotation(double angle, const Vec3& u) {
+  Mat3 M{};
   grotmat_(M.data(), &angle, u.data());
   return M;
 }
 
-Vec3 applyMatrix(const std::array<double, 9>& M, const Vec3& v) {
+Vec3 applyMatrix(const Mat3& M, const Vec3& v) {
   Vec3 out{};
   for (int a = 0; a < 3; ++a) out[a] = M[a] * v[0] + M[a + 3] * v[1] + M[a + 6] * v[2];
   return out;
@@ -63,7 +63,7 @@ Vec3 applyMatrix(const std::array<double, 9>& M, const Vec3& v) {
 
 Vec3 turned(const Vec3& v, double angle, const Vec3& u) { return applyMatrix(rotation(angle, u), v); }
 
-void turnAll(Search& s, const std::array<double, 9>& M) {
+void turnAll(Search& s, const Mat3& M) {
   s.partners->atomsChanged();
   for (int i = 0; i < s.natoms; ++i) {
     const Vec3 x = applyMatrix(M, atomPosition(s, i));
@@ -74,7 +74,7 @@ void turnAll(Search& s, const std::array<double, 9>& M) {
     normalise(t);
     setTableAxis(s, k, t);
   }
-  std::array<double, 9> product{};
+  Mat3 product{};
   mxmul3_(M.data(), s.R, product.data());
   std::memcpy(s.R, product.data(), sizeof product);
 }

@@ -5,13 +5,12 @@
 
 #include "symmetry/angles.h"
 #include "symmetry/partner_search.h"
+#include "vec3.h"
 
 #include <array>
 #include <vector>
 
 namespace corvin::groupsearch {
-
-using Vec3 = std::array<double, 3>;
 
 // The constants of the search, as the angles and factors are stored.
 using angle::kHalfPi;
@@ -35,12 +34,12 @@ struct Search {
   double* R = nullptr;     // accumulated orientation, column-major, x_std = R (x_in - centroid)
   double callerTol = 0.0;  // the tolerance as the caller passed it
 
-  std::array<double, 9> table{};      // axis table: t1, t2, t3 as columns
+  Mat3 table{};      // axis table: t1, t2, t3 as columns
   std::array<int, 3> orders{};        // o1, o2, o3, shared by the table and the working axes
   Vec3 a1{}, a2{}, a3{};              // working axes: main, second, third
   int shape = 0;                      // shape class of the second-moment tensor
   Vec3 saved{};                       // first principal axis as found (cubic search)
-  std::array<double, 9> principal{};  // principal axes as found (frame completion)
+  Mat3 principal{};  // principal axes as found (frame completion)
   int pass = 0;                       // passes through the naming tail
   char code[3] = {'C', '1', ' '};     // group code being built
   int n = 1;                          // principal order set by the tail
@@ -66,10 +65,10 @@ Vec3 unitCross(const Vec3& a, const Vec3& b);
 // v turned by angle (radians) about the unit axis u, column-vector sense.
 Vec3 turned(const Vec3& v, double angle, const Vec3& u);
 // The rotation matrix for angle about u (column-major).
-std::array<double, 9> rotation(double angle, const Vec3& u);
-Vec3 applyMatrix(const std::array<double, 9>& M, const Vec3& v);
+Mat3 rotation(double angle, const Vec3& u);
+Vec3 applyMatrix(const Mat3& M, const Vec3& v);
 // Turns every atom, the table axes (normalised) and R by M; R := M R.
-void turnAll(Search& s, const std::array<double, 9>& M);
+void turnAll(Search& s, const Mat3& M);
 bool isAxis(const Search& s, int order, const Vec3& axis);
 bool isMirror(const Search& s, const Vec3& normal);
 bool hasInversion(const Search& s);

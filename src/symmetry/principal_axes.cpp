@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "symmetry/conventions.h"
+#include "vec3.h"
 
 namespace corvin {
 
@@ -123,7 +124,7 @@ void jacobi_(const int* n, double* a, double* eig, double* v, const int* lda, co
 }
 
 void prinaxs_(const int* n, const int* types, const double* xyz, double* axes, int* shapeClass) {
-  std::array<double, 9> t{};
+  Mat3 t{};
   for (int a = 0; a < 3; ++a) {
     for (int b = a; b < 3; ++b) {
       double sum = 0.0;
@@ -134,7 +135,7 @@ void prinaxs_(const int* n, const int* types, const double* xyz, double* axes, i
       t[b + 3 * a] = sum;
     }
   }
-  std::array<double, 3> e{};
+  Vec3 e{};
   const int three = 3;
   const int mode = 0;
   jacobi_(&three, t.data(), e.data(), axes, &three, &three, &mode);

@@ -5,9 +5,11 @@
 
 #include "export.h"
 #include "symmetry/angles.h"
+#include "vec3.h"
 
 namespace {
 
+using corvin::Vec3;
 using corvin::angle::kNearestPi;
 using corvin::angle::kNearestTwoPi;
 constexpr double kNearPi = 3.041592653589793;  // pi - 0.1: from here on the near-pi method
@@ -23,7 +25,7 @@ double& at(double* m, int i, int j) { return m[(i - 1) + 4 * (j - 1)]; }
 
 // Scales the axis to unit length. Fails (false) for a zero or vanishing axis and for one whose
 // length was not already 1 to within 1e-6, which marks an improper or degenerate matrix.
-bool normaliseAxis(std::array<double, 3>& v) {
+bool normaliseAxis(Vec3& v) {
   double m = std::fabs(v[0]);
   if (std::fabs(v[1]) > m) m = std::fabs(v[1]);
   if (std::fabs(v[2]) > m) m = std::fabs(v[2]);
@@ -44,14 +46,14 @@ bool normaliseAxis(std::array<double, 3>& v) {
 // the eight sign patterns whose rotation model fits the off-diagonal entries best (the first
 // pattern wins a tie). The model is that of the transpose, the sense the general method reads, so
 // the reported axis and angle mean the same on both sides of pi - 0.1.
-std::array<double, 3> nearPiAxis(double* m, double scale, double t) {
+Vec3 nearPiAxis(double* m, double scale, double t) {
   const double cost = std::cos(t);
   const double q = 1.0 - cost;
   const double w = std::sin(t);
   const double ax = std::sqrt(std::fabs(at(m, 1, 1) / scale - cost) / q);
   const double ay = std::sqrt(std::fabs(at(m, 2, 2) / scale - cost) / q);
   const double az = std::sqrt(std::fabs(at(m, 3, 3) / scale - cost) / q);
-  std::array<double, 3> best{};
+  Vec3 best{};
   double bestResidual = 0.0;
   for (int pattern = 0; pattern < 8; ++pattern) {
     const double x = (pattern & 1) ? ax : -ax;
@@ -101,11 +103,11 @@ void rm2vec4_(double* m, double* axis, double* angle, double* scale, const int* 
     t = c <= 0.0 ? kNearestPi : 0.0;
   }
 
-  std::array<double, 3> v;
+  Vec3 v;
   double a;
   if (t < kSmallAngle) {
     a = 0.0;
-    v = *level == 0 ? std::array<double, 3>{0.0, 0.0, 1.0} : std::array<double, 3>{0.0, 0.0, 0.0};
+    v = *level == 0 ? Vec3{0.0, 0.0, 1.0} : Vec3{0.0, 0.0, 0.0};
   } else {
     a = t;
     if (t > kNearPi) {

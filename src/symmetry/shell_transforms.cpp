@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "vec3.h"
+
 namespace corvin {
 namespace {
 
@@ -29,9 +31,9 @@ void cartesianD(const double* m, double* d) {
 }
 
 // Function c of the spherical shell as the quadratic form x^T Q x; Q symmetric, column-major.
-std::array<double, 9> sphericalForm(int c) {
+Mat3 sphericalForm(int c) {
   const double h = std::sqrt(3.0) / 2.0;
-  std::array<double, 9> q{};
+  Mat3 q{};
   switch (c) {
     case 0: q[0] = -0.5; q[4] = -0.5; q[8] = 1.0; break;  // (3z^2 - r^2)/2
     case 1: q[0] = h; q[4] = -h; break;                   // (sqrt3/2)(x^2 - y^2)
@@ -48,8 +50,8 @@ std::array<double, 9> sphericalForm(int c) {
 void sphericalD(const double* m, double* d) {
   const double r3 = std::sqrt(3.0);
   for (int c = 0; c < kSphericalD; ++c) {
-    const std::array<double, 9> q = sphericalForm(c);
-    std::array<double, 9> a{};
+    const Mat3 q = sphericalForm(c);
+    Mat3 a{};
     for (int p = 0; p < 3; ++p)
       for (int t = 0; t < 3; ++t) {
         double s = 0.0;

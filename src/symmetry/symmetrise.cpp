@@ -8,6 +8,7 @@
 #include "output/bytes.h"
 #include "symmetry/equal_magnitudes.h"
 #include "symmetry/operation_table.h"
+#include "vec3.h"
 
 namespace corvin {
 namespace {
@@ -103,7 +104,7 @@ void symtens_(const int* natoms, const int* /*nscr*/, const int* nops, const int
     for (int k = 1; k <= *nops; ++k) {
       const int b = permEntry(atmperm, k, u);
       if (!range.contains(b) || b == u) continue;
-      std::array<double, 9> mt{};
+      Mat3 mt{};
       const double* m = opMatrix(symops, k);
       dgemm_("T", "N", &three, &three, &three, &one, m, &three, tens + 9 * (u - 1), &three, &zero,
              mt.data(), &three, 1, 1);

@@ -14,6 +14,8 @@
 namespace {
 
 using namespace corvin::opmat;
+using corvin::Mat3;
+using corvin::Vec3;
 
 constexpr Vec3 kAxisX = {1, 0, 0};
 constexpr Vec3 kAxisY = {0, 1, 0};

@@ -1,5 +1,4 @@
-#include <cmath>
-
+#include "symmetry/agreement.h"
 #include "symmetry/conventions.h"
 
 namespace corvin {
@@ -9,9 +8,7 @@ thread_local double symtol = 0.0;
 double& symtolRef() { return symtol; }
 
 int fuzeqt_(const double* a, const double* b, const double* tol) {
-  // Written as "<=" so that a NaN on either side (or in tol) answers false.
-  return std::fabs(*a - *b) <= (std::fabs(*a) + 1.0 + std::fabs(*b)) * *tol * 0.5 ? kTestTrue
-                                                                                  : kTestFalse;
+  return agrees(*a, *b, *tol) ? kTestTrue : kTestFalse;
 }
 
 int fuzeq_(const double* a, const double* b) { return fuzeqt_(a, b, &symtol); }
