@@ -16,6 +16,7 @@
 #include "symmetry/operation_table.h"
 #include "symmetry/operations.h"
 #include "symmetry/orbits.h"
+#include "symmetry/partner_checker.h"
 #include "symmetry/permutation_columns.h"
 #include "symmetry/point_group.h"
 
@@ -140,12 +141,12 @@ void reportRemoval(const char* grp, int removed) {
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
-                               PartnerCache* cache, PermutationMemory* permutations, BrokenColumnStop* stop) {
-  const IndexMemoryScope search;
+                               BrokenColumnStop* stop) {
+  const SearchScope search;
   SearchOutcome outcome;
   double tolc = *tol;
   const int flag = *use1 != 0 ? kLogicalTrue : kLogicalFalse;
-  findPointGroup(natoms, types, xyz, work, R, grp, norder, &tolc, &flag, use2, cache);
+  findPointGroup(natoms, types, xyz, work, R, grp, norder, &tolc, &flag, use2);
   std::memcpy(outcome.found, grp, 3);
 
   const bool cubic = sameGroup(grp, group::TH) || sameGroup(grp, group::OH) || sameGroup(grp, group::IH);
@@ -168,7 +169,7 @@ SearchOutcome searchOperations(const int* natoms, const int* types, const double
     return outcome;
   }
   if (stop != nullptr && !classifiesSites(grp)) stop = nullptr;
-  genops_(grp, norder, natoms, types, work, R, nops, atmperm, symops, &tolc, 3, permutations, stop);
+  genops_(grp, norder, natoms, types, work, R, nops, atmperm, symops, &tolc, 3, stop);
   symtol = tolc;
   orient_(natoms, nops, types, work, R, symops, &tolc);
   outcome.unfinished = stop != nullptr && stop->stopped;
@@ -272,9 +273,6 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
   double R[9];
   const int on = 1;
   double x = kLadderStart;
-  // Every step searches the same molecule: verdicts found at one tolerance serve the later ones.
-  PartnerCache partners{PartnerCache::OwnerReportsChanges{}};
-  PermutationMemory permutations;
   symtry_(&natoms, types, xyz, grp, &norder, s.exact.data(), R, &nops, s.atmperm.data(), symops.data(),
           &x, &on, &on, 3);
   finishSearch(natoms, s.exact.data(), R, nops, symops.data(), grp, norder, &nuniq, &ndof, x,
@@ -295,7 +293,7 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
         char code[3];
         int order = 1, count = 0;
         searchOperations(&natoms, types, xyz, code, &order, s.exact.data(), R, &count, s.atmperm.data(),
-                         symops.data(), &*uncounted, &on, &on, &partners, &permutations);
+                         symops.data(), &*uncounted, &on, &on);
         countDegreesOfFreedom(natoms, count, code, order, &higher.ndof, &higher.nuniq, s.iuniq.data(),
                               s.atmperm.data(), s.marks.data());
         symtol = lastTolerance;
@@ -307,7 +305,7 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
     higher.nops = 0;
     const SearchOutcome o = searchOperations(&natoms, types, xyz, higher.grp, &higher.norder, xyzA, R,
                                              &higher.nops, s.atmperm.data(), symops.data(), &x, &on, &on,
-                                             &partners, &permutations, fullSteps || last ? nullptr : &stop);
+                                             fullSteps || last ? nullptr : &stop);
     if (o.defaulted == GroupDefault::ToCnv) {
       higher.nops = 0;
       continue;
@@ -346,7 +344,10 @@ int searchSymmetry(bool fullSteps, int natoms, const int* types, const double* x
   *ndof = (natoms == 1 || natoms == 2 || natoms < 1) ? 0 : 3 * natoms - 6;
   if (natoms <= 1) return 0;
 
-  const IndexMemoryScope search;  // one for the whole ladder
+  // One search for the whole ladder: every step searches the same molecule, and the verdicts and
+  // permutations found at one tolerance serve the later ones.
+  SearchScope search;
+  search.checker().keepPermutations();
   Scratch s;
   try {
     const auto n = static_cast<std::size_t>(natoms);

@@ -4,8 +4,6 @@
 #pragma once
 
 #include "symmetry/operations.h"
-#include "symmetry/partner_search.h"
-#include "symmetry/permutation_memory.h"
 
 namespace corvin {
 
@@ -34,15 +32,14 @@ struct SearchOutcome {
 
 // The exact search without messages and without the return to the caller's frame: the group
 // search, the defaults, the operation list, the orientation tie-break and the removal of
-// operations with missing partners. tol is not written. cache and permutations, when not null,
-// serve the element tests of the group search and the operation builder; both may be kept across
-// searches of the same molecule. stop, when not null, lets the builder give up on a list that cannot
+// operations with missing partners. tol is not written. The group search and the operation builder
+// share the checker of the search running on this thread, which a caller may keep across searches
+// of the same molecule (SearchScope). stop, when not null, lets the builder give up on a list that cannot
 // be a group (BrokenColumnStop) for a group whose degree count reports nothing (classifiesSites):
 // the outcome is then unfinished, with no removal, and the list holds nothing to read.
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
-                               PartnerCache* cache = nullptr, PermutationMemory* permutations = nullptr,
                                BrokenColumnStop* stop = nullptr);
 
 // symsearch_, with fullSteps true computing every step of the ladder in full instead of giving up on

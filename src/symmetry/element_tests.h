@@ -4,12 +4,11 @@
 // molecule with n <= 0 passes. Partners need not be distinct, and the coordinates are not changed.
 #pragma once
 
-#include "symmetry/partner_search.h"
-
 namespace corvin {
 
-// The four tests in their plain forms, each on a partner cache of its own; no export reaches them
-// (the group search asks its kept cache through the forms below).
+// Each test asks the checker of the search running on this thread (partner_checker.h), or one of
+// its own outside any search, so that a search's tests share their index and verdicts.
+
 // Rotation by 2 pi / order about the axis through the origin.
 int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz);
 
@@ -22,13 +21,5 @@ int tstsn_(const int* half, const double* axis, const int* n, const int* types, 
 
 // Reflection in the plane through the origin with the given normal.
 int tstsig_(const double* normal, const int* n, const int* types, const double* xyz);
-
-// The same four tests, keeping their partner index in cache for the next test on the same atoms.
-int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz,
-           PartnerCache* cache);
-int tstinv_(const int* n, const int* types, const double* xyz, PartnerCache* cache);
-int tstsn_(const int* half, const double* axis, const int* n, const int* types, const double* xyz,
-           PartnerCache* cache);
-int tstsig_(const double* normal, const int* n, const int* types, const double* xyz, PartnerCache* cache);
 
 }  // namespace corvin

@@ -255,14 +255,14 @@ int operationListBound(const char* grp, int n) {
 
 bool genops_(const char* grp, const int* n, const int* natoms, const int* types, double* xyz, double* R,
              int* nop, int* atmperm, double* symops, const double* tol, int /*grp_len*/,
-             PermutationMemory* memory, BrokenColumnStop* stop) {
+             BrokenColumnStop* stop) {
   symtol = *tol;
   *nop = 1;
   for (int i = 0; i < 9; ++i) symops[i] = opmat::kIdentity[static_cast<std::size_t>(i)];
   for (int i = 0; i < *natoms; ++i) atmperm[kMaxOps * i] = i + 1;
   if (!operationListFits(grp, *n)) return false;
 
-  const OperationList list(nop, natoms, types, xyz, atmperm, symops, memory, stop);
+  const OperationList list(nop, natoms, types, xyz, atmperm, symops, stop);
   const int order = *n;
   forEachBlock(grp, [&](Block block) {
     switch (block) {

@@ -1,23 +1,34 @@
-// The list the generators append to: one molecule, one symops/atmperm pair, one running count.
+// The list the generators append to: one molecule, one symops/atmperm pair, one running count. The
+// partners come from the checker of the search running on this thread (or the list's own outside
+// any search); the atoms must not change while the list lives.
 #pragma once
 
+#include <algorithm>
+
+#include "symmetry/conventions.h"
 #include "symmetry/operation_matrices.h"
 #include "symmetry/operations.h"
+#include "symmetry/partner_checker.h"
 
 namespace corvin {
 
 class OperationList {
  public:
+  // Partners under the current symtol.
   OperationList(int* nop, const int* natoms, const int* types, const double* xyz, int* atmperm,
-                double* symops, PermutationMemory* memory = nullptr, BrokenColumnStop* stop = nullptr)
-      : nop_(nop), natoms_(natoms), types_(types), xyz_(xyz), atmperm_(atmperm), symops_(symops),
-        remembered_(memory != nullptr ? memory->setFor(*natoms, types, xyz) : nullptr), stop_(stop) {}
+                double* symops, BrokenColumnStop* stop = nullptr)
+      : nop_(nop), natoms_(natoms), atmperm_(atmperm), symops_(symops), stop_(stop),
+        partners_(search_.checker(), *natoms, types, xyz, symtol) {}
 
-  // Registers m as chkatm_ does, reusing one partner index for the whole list. Once stopped
-  // (BrokenColumnStop), adds nothing and drops nothing.
+  // Registers m as chkatm_ does: the next place (none once the list holds 48) with the lowest
+  // partner of each atom's image. Once stopped (BrokenColumnStop), adds nothing and drops nothing.
   void add(const Mat3& m) const {
     if (stopped()) return;
-    registerOperation(nop_, m.data(), natoms_, types_, xyz_, atmperm_, symops_, &partners_, remembered_);
+    if (*nop_ >= 0 && *nop_ < kMaxOps) {
+      const int k = (*nop_)++;  // 0-based place of the new operation
+      partners_.lowestPartners(m.data(), atmperm_ + k, kMaxOps);
+      std::copy(m.begin(), m.end(), symops_ + 9 * k);
+    }
     if (stop_ != nullptr && *nop_ > 1 && lastSendsTwoAtomsToOne()) stop_->stopped = true;
   }
 
@@ -62,13 +73,11 @@ class OperationList {
 
   int* nop_;
   const int* natoms_;
-  const int* types_;
-  const double* xyz_;
   int* atmperm_;
   double* symops_;
-  mutable PartnerCache partners_;
-  PermutationMemory::Set* remembered_;
   BrokenColumnStop* stop_;
+  SearchScope search_;
+  PartnerChecker::Registrar partners_;
 };
 
 }  // namespace corvin

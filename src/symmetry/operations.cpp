@@ -3,80 +3,27 @@
 #include "symmetry/operations.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <limits>
-#include <optional>
 
 #include "export.h"
 #include "symmetry/conventions.h"
-#include "symmetry/partner_search.h"
+#include "symmetry/operation_list.h"
 #include "vec3.h"
 
 namespace corvin {
 
 void registerOperation(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
-                       int* atmperm, double* symops, PartnerCache* cache, PermutationMemory::Set* remembered) {
-  if (*nop < 0 || *nop >= kMaxOps) return;
-  const int k = *nop;  // 0-based place of the new operation
-  *nop = k + 1;
+                       int* atmperm, double* symops) {
   Mat3 m{};
   std::copy(M, M + 9, m.begin());  // M may be a place of symops itself
-
-  const int n = *natoms;
-  // The index only when a partner has to be looked for.
-  std::optional<PartnerIndex> local;
-  const PartnerIndex* index = nullptr;
-  const auto partners = [&]() -> const PartnerIndex& {
-    if (index == nullptr) index = cache != nullptr ? &cache->indexFor(n, types, xyz) : &local.emplace(n, types, xyz);
-    return *index;
-  };
-  const double tol = symtol;
-  const PermutationMemory::Set::Column* earlier = remembered != nullptr ? remembered->recall(m.data(), tol) : nullptr;
-  const double proof = earlier != nullptr ? remembered->proofDistance(m.data(), tol) : 0.0;
-  if (!(proof > 0.0)) earlier = nullptr;
-  if (earlier != nullptr && earlier->farthest < proof) {
-    // Every image lies on its earlier partner closer than the proof distance: the same bits of the
-    // same images, so the whole column stands.
-    for (int i = 0; i < n; ++i) atmperm[k + kMaxOps * i] = earlier->partners[static_cast<std::size_t>(i)];
-    remembered->remember(m.data(), tol, earlier->partners.data(), 1, earlier->farthest);
-  } else {
-    // An earlier search's partner where it is provably still the lowest agreeing atom, the others
-    // from the index.
-    for (int i = 0; i < n; ++i) {
-      double to[3];
-      applyTransposed(m.data(), xyz + 3 * i, to);
-      const int before = earlier != nullptr ? earlier->partners[static_cast<std::size_t>(i)] - 1 : -1;
-      const bool proven = before >= 0 && types[before] == types[i] && remembered->provenPartner(to, before, tol, proof);
-      atmperm[k + kMaxOps * i] = (proven ? before : partners().firstPartner(to, types[i])) + 1;
-    }
-    if (remembered != nullptr) {
-      double farthest = 0.0;
-      for (int i = 0; i < n && farthest < std::numeric_limits<double>::infinity(); ++i) {
-        const int partner = atmperm[k + kMaxOps * i] - 1;
-        if (partner < 0) {
-          farthest = std::numeric_limits<double>::infinity();
-          continue;
-        }
-        double to[3];
-        applyTransposed(m.data(), xyz + 3 * i, to);
-        const double* y = xyz + 3 * partner;
-        for (int j = 0; j < 3; ++j) {
-          const double d = std::fabs(to[j] - y[j]);
-          if (!(d <= farthest)) farthest = std::isnan(d) ? std::numeric_limits<double>::infinity() : d;
-        }
-      }
-      remembered->remember(m.data(), tol, atmperm + k, kMaxOps, farthest);
-    }
-  }
-  std::copy(m.begin(), m.end(), symops + 9 * k);
+  const OperationList list(nop, natoms, types, xyz, atmperm, symops);
+  list.add(m);
 }
 
 }  // namespace corvin
 
 CORVIN_EXPORT void chkatm_(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
                            int* atmperm, double* symops) {
-  corvin::registerOperation(nop, M, natoms, types, xyz, atmperm, symops, nullptr);
+  corvin::registerOperation(nop, M, natoms, types, xyz, atmperm, symops);
 }
 
 namespace corvin {

@@ -9,8 +9,6 @@
 #pragma once
 
 #include "corvin/symmetry.h"           // chkatm_, tetra_
-#include "symmetry/permutation_memory.h"
-#include "symmetry/partner_search.h"
 #include "symmetry/operation_table.h"  // kMaxOps
 
 namespace corvin {
@@ -18,11 +16,10 @@ namespace corvin {
 // Operations tetra_ registers before its duplicate tests drop any.
 inline constexpr int kTetrahedralCandidates = 29;
 
-// chkatm_ with a partner index kept in cache across the registrations of one list (rebuilt when the
-// atoms change); cache may be NULL.
+// chkatm_: M becomes operation *nop + 1 with the lowest partner of each atom's image under symtol
+// (nothing when the list is full), on the checker of the search running on this thread.
 void registerOperation(int* nop, const double* M, const int* natoms, const int* types, const double* xyz,
-                       int* atmperm, double* symops, PartnerCache* cache,
-                       PermutationMemory::Set* remembered = nullptr);
+                       int* atmperm, double* symops);
 
 // Largest number of operations genops_ registers for the group code grp (three characters) with
 // principal order n, counting members that a duplicate test may drop later.
@@ -58,12 +55,11 @@ struct BrokenColumnStop {
 // identity first. Sets symtol := tol. xyz and R change only for "TD " (sign normalisation of
 // tetra_). Returns false, with the identity as the only operation, when the group does not fit
 // the 48 places (see operationListFits); true otherwise. grp_len is not read.
-// memory, when not null, holds the permutations of earlier searches of the same molecule (the ladder
-// keeps one) and proves most partners without a query. stop, when not null, may end the list early
-// (BrokenColumnStop); "TD " lists are always built whole.
+// stop, when not null, may end the list early (BrokenColumnStop); "TD " lists are always built
+// whole.
 bool genops_(const char* grp, const int* n, const int* natoms, const int* types, double* xyz, double* R,
              int* nop, int* atmperm, double* symops, const double* tol, int grp_len,
-             PermutationMemory* memory = nullptr, BrokenColumnStop* stop = nullptr);
+             BrokenColumnStop* stop = nullptr);
 
 // Orientation tie-break after genops_: two passes that permute or turn the axes by counting the
 // heavy atoms (type > 1) in the coordinate planes, applied to the atoms (x := B x), to R

@@ -52,10 +52,10 @@ std::vector<int> checkingOrder(int n, const double* xyz) {
 
 }  // namespace
 
-PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const double* xyz) {
+PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const double* xyz, double tol) {
   for (std::size_t i = 0; i < memories_.size(); ++i) {
     const Memory& m = *memories_[i];
-    if (m.index && m.index->builtFor(n, types, xyz, false)) {
+    if (m.index && m.index->holds(n, types, xyz)) {
       std::rotate(memories_.begin() + static_cast<std::ptrdiff_t>(i),
                   memories_.begin() + static_cast<std::ptrdiff_t>(i) + 1, memories_.end());
       return memories_.back().get();
@@ -64,8 +64,8 @@ PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const dou
   if (IndexMemoryScope::refused()) return nullptr;
   try {
     auto m = std::make_unique<Memory>();
-    m->index.emplace(n, types, xyz);
-    if (!m->index->builtFor(n, types, xyz, false)) return nullptr;  // it keeps no copy to be recognised by
+    m->index.emplace(n, types, xyz, tol);
+    if (!m->index->holds(n, types, xyz)) return nullptr;  // it keeps no copy to be recognised by
     m->order = checkingOrder(n, xyz);
     if (memories_.size() == kMemories) memories_.erase(memories_.begin());
     memories_.push_back(std::move(m));
@@ -76,23 +76,24 @@ PartnerCache::Memory* PartnerCache::memoryFor(int n, const int* types, const dou
   }
 }
 
-const PartnerIndex& PartnerCache::indexFor(int n, const int* types, const double* xyz) {
-  const bool trusted = ownerReportsChanges_ && unchangedSinceCheck_ && index_ && xyz == checkedXyz_ &&
-                       types == checkedTypes_ && index_->sameSetting(n);
+const PartnerIndex& PartnerCache::indexFor(int n, const int* types, const double* xyz, double tol,
+                                           std::uint64_t version) {
+  const bool trusted = version != 0 && version == checkedVersion_ && index_ && xyz == checkedXyz_ &&
+                       types == checkedTypes_ && index_->sameSetting(n, tol);
   if (trusted) return *index_;
-  if (!index_ || !index_->builtFor(n, types, xyz)) {
-    current_ = n > 0 ? memoryFor(n, types, xyz) : nullptr;
+  if (!index_ || !index_->builtFor(n, types, xyz, tol)) {
+    current_ = n > 0 ? memoryFor(n, types, xyz, tol) : nullptr;
     if (current_ != nullptr) {
       PartnerIndex& kept = *current_->index;
-      if (!kept.builtFor(n, types, xyz) && !kept.retune()) current_->index.emplace(n, types, xyz);
+      if (!kept.builtFor(n, types, xyz, tol) && !kept.retune(tol)) current_->index.emplace(n, types, xyz, tol);
       index_ = &*current_->index;
     } else {
-      own_.emplace(n, types, xyz);
+      own_.emplace(n, types, xyz, tol);
       index_ = &*own_;
     }
   }
   // Trusted from now on only if the index holds a copy that the next full check could compare with.
-  unchangedSinceCheck_ = index_->builtFor(n, types, xyz);
+  checkedVersion_ = index_->builtFor(n, types, xyz, tol) ? version : 0;
   checkedXyz_ = xyz;
   checkedTypes_ = types;
   return *index_;

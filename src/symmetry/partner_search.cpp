@@ -7,7 +7,6 @@
 #include <new>
 
 #include "symmetry/agreement.h"
-#include "symmetry/conventions.h"
 
 namespace corvin {
 namespace {
@@ -57,17 +56,15 @@ void IndexMemoryScope::refuse() {
   if (searchDepth > 0) searchRefused = true;
 }
 
-// fuzeq_ on each coordinate, inlined.
-int firstPartnerByScan(int n, const int* types, const double* xyz, const double* p, int type) {
-  const double tol = symtol;
+int firstPartnerByScan(int n, const int* types, const double* xyz, const double* p, int type, double tol) {
   for (int a = 0; a < n; ++a) {
     if (types[a] == type && agreesUnder(p, xyz + 3 * a, tol)) return a;
   }
   return -1;
 }
 
-PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
-    : n_(n), types_(types), xyz_(xyz), tol_(symtol) {
+PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz, double tol)
+    : n_(n), types_(types), xyz_(xyz), tol_(tol) {
   if (n_ <= 0 || IndexMemoryScope::refused()) return;  // no copy: every query scans the caller's arrays
   try {
     xyzCopy_.assign(xyz, xyz + 3 * static_cast<std::size_t>(n));
@@ -95,11 +92,8 @@ PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
   }
 }
 
-bool PartnerIndex::sameSetting(int n) const { return n == n_ && symtol == tol_; }
-
 // The grid's cells and the tree do not depend on the tolerance; only the window does.
-bool PartnerIndex::retune() {
-  const double tol = symtol;
+bool PartnerIndex::retune(double tol) {
   const bool gridded = tol_ >= 0.0 && tol_ < 1.0, willBe = tol >= 0.0 && tol < 1.0;
   if ((n_ >= kMinIndexedAtoms && gridded != willBe) || (n_ > 0 && xyzCopy_.empty())) return false;
   tol_ = tol;
@@ -107,8 +101,8 @@ bool PartnerIndex::retune() {
   return true;
 }
 
-bool PartnerIndex::builtFor(int n, const int* types, const double* xyz, bool sameTolerance) const {
-  if (n != n_ || (sameTolerance && !(symtol == tol_))) return false;
+bool PartnerIndex::holds(int n, const int* types, const double* xyz) const {
+  if (n != n_) return false;
   if (n_ <= 0) return true;
   if (xyzCopy_.empty()) return false;
   return std::memcmp(xyz, xyz_, sizeof(double) * 3 * static_cast<std::size_t>(n)) == 0 &&
@@ -264,7 +258,7 @@ int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) co
   const PartnerTree* t = tree();
   double outer[3];
   for (int c = 0; c < 3; ++c) outer[c] = window(p[c]);
-  if (t == nullptr || !finite3(outer)) return firstPartnerByScan(n_, types_, xyz_, p, type);
+  if (t == nullptr || !finite3(outer)) return firstPartnerByScan(n_, types_, xyz_, p, type, tol_);
   const int found = t->find(p, type, anyWill, tol_, outer, best >= 0 ? best : n_);
   return found >= 0 ? found : best;
 }
@@ -312,7 +306,7 @@ int PartnerIndex::wideFind(const double* p, int type, bool anyWill, int best) co
 }
 
 int PartnerIndex::find(const double* p, int type, bool anyWill) const {
-  if (!indexed_ || !finite3(p)) return firstPartnerByScan(n_, types_, xyz_, p, type);
+  if (!indexed_ || !finite3(p)) return firstPartnerByScan(n_, types_, xyz_, p, type, tol_);
   int best = -1;
   for (int a : irregular_) {
     if (types_[a] == type && agrees(p, xyz_ + 3 * a)) {

@@ -1,5 +1,5 @@
 // Partner search of the symmetry routines: for an image point, the lowest-numbered atom of a given
-// type whose three coordinates each agree with the point under fuzeq_ (the current symtol).
+// type whose three coordinates each agree with the point under fuzeq_'s test with a given tolerance.
 //
 // PartnerIndex answers exactly as the scan over every atom does, in about constant time per query: a
 // uniform grid of cells about half the mean spacing of the atoms wide. The reach of the agreement
@@ -38,15 +38,15 @@ class IndexMemoryScope {
   static void refuse();
 };
 
-// The lowest 0-based atom index of the given type agreeing with p, or -1.
-int firstPartnerByScan(int n, const int* types, const double* xyz, const double* p, int type);
+// The lowest 0-based atom index of the given type agreeing with p under tol, or -1.
+int firstPartnerByScan(int n, const int* types, const double* xyz, const double* p, int type, double tol);
 
 class PartnerIndex {
  public:
-  // Indexes n atoms of xyz under the current symtol; symtol must not change while the index is used,
-  // and neither may the arrays. Never throws: without memory for the grid (or once the search was
-  // refused it) every query scans.
-  PartnerIndex(int n, const int* types, const double* xyz);
+  // Indexes n atoms of xyz under tolerance tol; it keeps a copy of the atoms. Never throws: without
+  // memory for the grid (or once the search was refused it) every query scans, and without memory
+  // for the copy the caller's arrays, which must then not change while the index is used.
+  PartnerIndex(int n, const int* types, const double* xyz, double tol);
 
   int firstPartner(const double* p, int type) const;
   // Some agreeing atom (the first one met), or -1: whether any atom agrees is all the element
@@ -63,15 +63,17 @@ class PartnerIndex {
   // keeps no grid; the element-test certificates need it.
   double largestCoordinate() const { return largest_; }
   double tolerance() const { return tol_; }
-  // The width of the grid's cells, or 0 when the index keeps no grid (every query scans).
-  // True when the index was built for these atoms under the current symtol (or, with
-  // sameTolerance false, under any).
-  bool builtFor(int n, const int* types, const double* xyz, bool sameTolerance = true) const;
-  // True when it was built for n atoms under the current symtol (the atoms not compared).
-  bool sameSetting(int n) const;
-  // Takes the current symtol without a rebuild, when the grid does not depend on the change (both
+  // True when the index holds these atoms (under any tolerance).
+  bool holds(int n, const int* types, const double* xyz) const;
+  // True when it holds them under tolerance tol.
+  bool builtFor(int n, const int* types, const double* xyz, double tol) const {
+    return tol == tol_ && holds(n, types, xyz);
+  }
+  // True when it was built for n atoms under tol (the atoms not compared).
+  bool sameSetting(int n, double tol) const { return n == n_ && tol == tol_; }
+  // Takes tolerance tol without a rebuild, when the grid does not depend on the change (both
   // tolerances in [0, 1), or too few atoms for a grid); false, unchanged, otherwise.
-  bool retune();
+  bool retune(double tol);
 
  private:
   struct Cell {
@@ -119,8 +121,8 @@ class PartnerIndex {
   std::vector<int> typesCopy_;
 };
 
-// The last index built, handed out again while the atoms and symtol are unchanged (compared with
-// the copy the index keeps), so a run of element tests on the same coordinates builds it once. It
+// The last index built, handed out again while the atoms and the tolerance are unchanged (compared
+// with the copy the index keeps), so a run of element tests on the same coordinates builds it once. It
 // also remembers, for the last few sets of atoms it indexed, what the element tests on them found:
 // the passes with their certificates, and the failures that got past the first atoms. The agreement
 // window only widens with the tolerance, so a pass holds at every larger tolerance, and a test that
@@ -132,17 +134,14 @@ class PartnerIndex {
 class PartnerCache {
  public:
   PartnerCache() = default;
-  // A cache whose owner calls atomsChanged() whenever it writes the atoms: while it has not, the same
-  // arrays under the same symtol are trusted without comparing them with the copy.
-  struct OwnerReportsChanges {};
-  explicit PartnerCache(OwnerReportsChanges) : ownerReportsChanges_(true) {}
-  void atomsChanged() { unchangedSinceCheck_ = false; }
 
   using Element = ElementKey;
   static Element element(int kind, int order, const double* direction);
 
-  // The index for these atoms under the current symtol.
-  const PartnerIndex& indexFor(int n, const int* types, const double* xyz);
+  // The index for these atoms under tolerance tol. version, when not 0, is the version of the atoms
+  // as their owner counts its writes to them: the same arrays at the version of the last full
+  // comparison are trusted without comparing them again.
+  const PartnerIndex& indexFor(int n, const int* types, const double* xyz, double tol, std::uint64_t version);
 
   // What is known about the element's test on the atoms and under the tolerance of the last
   // indexFor: its answer, or else the atom from which the test still has to run.
@@ -188,14 +187,13 @@ class PartnerCache {
     std::vector<Certificate> certificates;
     std::vector<int> order;  // see checkOrder
   };
-  Memory* memoryFor(int n, const int* types, const double* xyz);
+  Memory* memoryFor(int n, const int* types, const double* xyz, double tol);
 
   PartnerIndex* index_ = nullptr;               // the index of the last indexFor
   std::optional<PartnerIndex> own_;             // the index when no memory could be had
   std::vector<std::unique_ptr<Memory>> memories_;  // the most recently indexed last
   Memory* current_ = nullptr;                   // the memory of the atoms of index_, if any
-  bool ownerReportsChanges_ = false;
-  bool unchangedSinceCheck_ = false;
+  std::uint64_t checkedVersion_ = 0;  // the version the atoms were last compared at, 0 for none
   const double* checkedXyz_ = nullptr;
   const int* checkedTypes_ = nullptr;
 };

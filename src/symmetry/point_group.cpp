@@ -36,8 +36,7 @@ Tail tail(Search& s) {
 
 void search(Search& s) {
   Vec3 centroid{};
-  center_(&s.natoms, s.types, s.work, centroid.data());
-  s.partners->atomsChanged();
+  center_(&s.natoms, s.types, s.checker->write(), centroid.data());
   prinaxs_(&s.natoms, s.types, s.work, s.principal.data(), &s.shape);
   s.table = s.principal;
   s.a1 = tableAxis(s, 0);
@@ -81,8 +80,9 @@ void search(Search& s) {
 namespace corvin {
 
 void findPointGroup(const int* natoms, const int* types, const double* xyz, double* work, double* R, char* grp,
-                    int* n, double* tol, const int* use1, const int* use2, PartnerCache* cache) {
+                    int* n, double* tol, const int* use1, const int* use2) {
   using namespace corvin::groupsearch;
+  SearchScope scope;
   // Whatever the caller's buffer held, the answer starts as no symmetry.
   corvin::setGroup(grp, corvin::group::C1);
   corvin::symtol = *tol;
@@ -102,11 +102,12 @@ void findPointGroup(const int* natoms, const int* types, const double* xyz, doub
   s.natoms = count;
   s.types = types;
   s.work = work;
+  s.checker = &scope.checker();
   s.R = R;
   s.callerTol = *tol;
-  if (cache != nullptr) s.partners = cache;
-  s.partners->atomsChanged();  // a kept cache may have seen other coordinates in work
+  s.checker->attach(count, types, work);
   search(s);
+  s.checker->detach();
 
   corvin::setGroup(grp, s.code);
   *n = s.n;
@@ -118,6 +119,5 @@ void findPointGroup(const int* natoms, const int* types, const double* xyz, doub
 CORVIN_EXPORT void symaxs_(const int* natoms, const int* types, const double* xyz, double* work,
                            double* R, char* grp, int* n, double* tol, const int* use1,
                            const int* use2, int /*grp_len*/) {
-  const corvin::IndexMemoryScope search;
-  corvin::findPointGroup(natoms, types, xyz, work, R, grp, n, tol, use1, use2, nullptr);
+  corvin::findPointGroup(natoms, types, xyz, work, R, grp, n, tol, use1, use2);
 }

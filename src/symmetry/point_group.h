@@ -1,13 +1,11 @@
-// The point-group search of symaxs_, with a partner cache that the caller may keep across
-// searches of the same molecule (the ladder of growing tolerances does).
+// The point-group search of symaxs_, on the checker of the search running on this thread (an
+// enclosing driver's, which the ladder of growing tolerances keeps across its searches).
 #pragma once
-
-#include "symmetry/partner_search.h"
 
 namespace corvin {
 
-// symaxs_ (same arguments and results); cache, when not null, serves the element tests.
+// symaxs_ (same arguments and results).
 void findPointGroup(const int* natoms, const int* types, const double* xyz, double* work, double* R, char* grp,
-                    int* n, double* tol, const int* use1, const int* use2, PartnerCache* cache);
+                    int* n, double* tol, const int* use1, const int* use2);
 
 }  // namespace corvin

@@ -64,10 +64,10 @@ Vec3 applyMatrix(const Mat3& M, const Vec3& v) {
 Vec3 turned(const Vec3& v, double angle, const Vec3& u) { return applyMatrix(rotation(angle, u), v); }
 
 void turnAll(Search& s, const Mat3& M) {
-  s.partners->atomsChanged();
+  double* work = s.checker->write();
   for (int i = 0; i < s.natoms; ++i) {
     const Vec3 x = applyMatrix(M, atomPosition(s, i));
-    std::memcpy(s.work + 3 * static_cast<std::size_t>(i), x.data(), sizeof x);
+    std::memcpy(work + 3 * static_cast<std::size_t>(i), x.data(), sizeof x);
   }
   for (int k = 0; k < 3; ++k) {
     Vec3 t = applyMatrix(M, tableAxis(s, k));
@@ -80,17 +80,17 @@ void turnAll(Search& s, const Mat3& M) {
 }
 
 bool isAxis(const Search& s, int order, const Vec3& axis) {
-  return tstcn_(&order, axis.data(), &s.natoms, s.types, s.work, s.partners) == 1;
+  return tstcn_(&order, axis.data(), &s.natoms, s.types, s.work) == 1;
 }
 
 bool isMirror(const Search& s, const Vec3& normal) {
-  return tstsig_(normal.data(), &s.natoms, s.types, s.work, s.partners) == 1;
+  return tstsig_(normal.data(), &s.natoms, s.types, s.work) == 1;
 }
 
-bool hasInversion(const Search& s) { return tstinv_(&s.natoms, s.types, s.work, s.partners) == 1; }
+bool hasInversion(const Search& s) { return tstinv_(&s.natoms, s.types, s.work) == 1; }
 
 bool isImproperAxis(const Search& s, int order, const Vec3& axis) {
-  return tstsn_(&order, axis.data(), &s.natoms, s.types, s.work, s.partners) == 1;
+  return tstsn_(&order, axis.data(), &s.natoms, s.types, s.work) == 1;
 }
 
 int highestOrder(const Search& s, const Vec3& axis, int high, int low) {

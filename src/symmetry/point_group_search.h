@@ -1,10 +1,10 @@
 // Working state of one point-group search and the steps of symaxs_ that act on it. The state
 // lives on the stack of symaxs_; nothing persists between calls but the thread's tolerance and
-// what a partner cache that the caller keeps remembers.
+// what the checker of an enclosing search (a driver's ladder) remembers.
 #pragma once
 
 #include "symmetry/angles.h"
-#include "symmetry/partner_search.h"
+#include "symmetry/partner_checker.h"
 #include "vec3.h"
 
 #include <array>
@@ -30,7 +30,10 @@ inline constexpr double kRoundingNoise = 1e-9;
 struct Search {
   int natoms = 0;
   const int* types = nullptr;
-  double* work = nullptr;  // 3 x natoms: centred, then turned step by step
+  // 3 x natoms: centred, then turned step by step; the checker's working atoms, written only
+  // through checker->write().
+  const double* work = nullptr;
+  PartnerChecker* checker = nullptr;
   double* R = nullptr;     // accumulated orientation, column-major, x_std = R (x_in - centroid)
   double callerTol = 0.0;  // the tolerance as the caller passed it
 
@@ -43,10 +46,6 @@ struct Search {
   int pass = 0;                       // passes through the naming tail
   char code[3] = {'C', '1', ' '};     // group code being built
   int n = 1;                          // principal order set by the tail
-  // Partner index and remembered verdicts of the element tests on work, the search's own or one its
-  // caller keeps across searches; every write to work reports itself with partners->atomsChanged().
-  PartnerCache ownPartners{PartnerCache::OwnerReportsChanges{}};
-  PartnerCache* partners = &ownPartners;
 };
 
 // --- geometry on the working coordinates (point_group_geometry.cpp) ---

@@ -9,7 +9,7 @@
 #include "symmetry/operation_matrices.h"
 #include "symmetry/operation_table.h"
 #include "symmetry/operations.h"
-#include "symmetry/partner_search.h"
+#include "symmetry/partner_checker.h"
 
 namespace {
 
@@ -45,19 +45,17 @@ void flipByAtoms(int natoms, double* xyz, double* R, double tol) {
 }
 
 // Whether registering m would give every atom a partner, with the x of every atom negated first
-// when mirrored (the images compared exactly as registration compares them, under symtol; index
-// holds xyz).
-bool everyAtomHasPartner(const corvin::PartnerIndex& index, int natoms, const int* types, const double* xyz,
+// when mirrored (the images compared exactly as registration compares them, under symtol).
+bool everyAtomHasPartner(corvin::PartnerChecker& checker, int natoms, const int* types, const double* xyz,
                          const Mat3& m, bool mirrored) {
   const double sign = mirrored ? -1.0 : 1.0;
-  for (int i = 0; i < natoms; ++i) {
-    const double x[3] = {sign * xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
-    double to[3];
-    corvin::applyTransposed(m.data(), x, to);
+  return checker.everyImageHasPartner(natoms, types, xyz, corvin::symtol, [&](const double* v) {
+    const double x[3] = {sign * v[0], v[1], v[2]};
+    Vec3 to;
+    corvin::applyTransposed(m.data(), x, to.data());
     to[0] *= sign;
-    if (index.anyPartner(to, types[i]) < 0) return false;
-  }
-  return true;
+    return to;
+  });
 }
 
 // The frame of the generated operations: a three-fold axis along z, the xz plane a mirror and the
@@ -68,9 +66,9 @@ bool everyAtomHasPartner(const corvin::PartnerIndex& index, int natoms, const in
 // operations found are the same whatever the order of the atoms.
 void normaliseSigns(int natoms, const int* types, double* xyz, double* R, double tol, const Mat3& tiltedTurn) {
   flipByAtoms(natoms, xyz, R, tol);
-  const corvin::PartnerIndex index(natoms, types, xyz);
-  if (!everyAtomHasPartner(index, natoms, types, xyz, tiltedTurn, false) &&
-      everyAtomHasPartner(index, natoms, types, xyz, tiltedTurn, true)) {
+  corvin::SearchScope search;
+  if (!everyAtomHasPartner(search.checker(), natoms, types, xyz, tiltedTurn, false) &&
+      everyAtomHasPartner(search.checker(), natoms, types, xyz, tiltedTurn, true)) {
     flipX(natoms, xyz, R);
   }
 }

@@ -13,6 +13,7 @@
 #include "support/element_reference.h"
 #include "support/symtol.h"
 #include "symmetry/element_tests.h"
+#include "symmetry/partner_checker.h"
 #include "symmetry/rotation_axis.h"
 
 namespace corvin {
@@ -48,14 +49,14 @@ TEST(PartnerSearch, IndexAnswersExactlyAsTheScan) {
     if (trial % 7 == 0) xyz[7] = inf;
     if (trial % 11 == 0) xyz[11] = -inf;
 
-    const PartnerIndex index(n, types.data(), xyz.data());
+    const PartnerIndex index(n, types.data(), xyz.data(), symtolRef());
     // An index built under another tolerance and retuned to this one must answer the same.
     std::optional<PartnerIndex> retuned;
     {
       test::ScopedSymtol other(tolerances[static_cast<std::size_t>(trial + 3) % std::size(tolerances)]);
-      retuned.emplace(n, types.data(), xyz.data());
+      retuned.emplace(n, types.data(), xyz.data(), symtolRef());
     }
-    const bool retunable = retuned->retune();
+    const bool retunable = retuned->retune(tol);
     for (int q = 0; q < 400; ++q) {
       double p[3];
       const int from = static_cast<int>(rng() % static_cast<unsigned>(n));
@@ -88,7 +89,7 @@ TEST(PartnerSearch, IndexAnswersExactlyAsTheScan) {
           break;
       }
       const int type = 1 + static_cast<int>(rng() % 3);
-      const int expected = firstPartnerByScan(n, types.data(), xyz.data(), p, type);
+      const int expected = firstPartnerByScan(n, types.data(), xyz.data(), p, type, symtolRef());
       ASSERT_EQ(index.firstPartner(p, type), expected) << "trial " << trial << " query " << q << " tol " << tol;
       ASSERT_EQ(index.anyPartner(p, type) >= 0, expected >= 0) << "trial " << trial << " query " << q << " tol " << tol;
       if (retunable) {
@@ -115,7 +116,7 @@ TEST(PartnerSearch, LeastToleranceSeparatesNoPartnerFromSome) {
         for (int c = 0; c < 3; ++c) xyz[static_cast<std::size_t>(3 * i + c)] = coord(rng);
       }
       test::ScopedSymtol built(trial % 2 == 0 ? 1e-4 : 0.3);  // the bound does not depend on it
-      const PartnerIndex index(n, types.data(), xyz.data());
+      const PartnerIndex index(n, types.data(), xyz.data(), symtolRef());
       for (int q = 0; q < 200; ++q) {
         double p[3];
         for (double& c : p) c = coord(rng) * (q % 3 == 0 ? 3.0 : 1.0);
@@ -126,10 +127,10 @@ TEST(PartnerSearch, LeastToleranceSeparatesNoPartnerFromSome) {
         ASSERT_TRUE(std::isfinite(least)) << "every type has atoms";
         if (least > 0.0) {
           test::ScopedSymtol below(std::nextafter(least, 0.0));
-          ASSERT_EQ(firstPartnerByScan(n, types.data(), xyz.data(), p, type), -1) << n << " " << trial << " " << q;
+          ASSERT_EQ(firstPartnerByScan(n, types.data(), xyz.data(), p, type, symtolRef()), -1) << n << " " << trial << " " << q;
         }
         test::ScopedSymtol above(least * (1 + 1e-12) + 1e-300);
-        ASSERT_GE(firstPartnerByScan(n, types.data(), xyz.data(), p, type), 0) << n << " " << trial << " " << q;
+        ASSERT_GE(firstPartnerByScan(n, types.data(), xyz.data(), p, type, symtolRef()), 0) << n << " " << trial << " " << q;
       }
       const double p[3] = {0.1, 0.2, 0.3};
       EXPECT_EQ(index.leastTolerance(p, 9), std::numeric_limits<double>::infinity()) << "no atom of the type";
@@ -141,7 +142,7 @@ TEST(PartnerSearch, LeastToleranceSeparatesNoPartnerFromSome) {
   std::vector<double> xyz{0.0, 0.0, 0.0, std::numeric_limits<double>::infinity(), 1.0, 1.0, 2.0, 2.0, 2.0};
   const std::vector<int> types{1, 1, 2};
   test::ScopedSymtol scoped(1e-4);
-  const PartnerIndex index(3, types.data(), xyz.data());
+  const PartnerIndex index(3, types.data(), xyz.data(), symtolRef());
   const double p[3] = {1.0, 1.0, 1.0};
   EXPECT_EQ(index.leastTolerance(p, 1), 0.0);
   EXPECT_NEAR(index.leastTolerance(p, 2), 2.0 / 4.0, 1e-14);  // 2 |2 - 1| / (1 + 1 + 2)
@@ -158,21 +159,22 @@ TEST(PartnerSearch, CacheFollowsTheAtomsAndTheTolerance) {
   PartnerCache cache;
   test::ScopedSymtol scoped(1e-4);
   const double target[3] = {3.0, 4.5, 1.5};
-  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), 42);
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data(), symtolRef(), 0).firstPartner(target, 6), 42);
   xyz[3 * 42] = 3.2;  // atom 42 moves away
-  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), -1);
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data(), symtolRef(), 0).firstPartner(target, 6), -1);
   symtolRef() = 0.2;  // wide enough to reach it again
-  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6),
-            firstPartnerByScan(100, types.data(), xyz.data(), target, 6));
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data(), symtolRef(), 0).firstPartner(target, 6),
+            firstPartnerByScan(100, types.data(), xyz.data(), target, 6, symtolRef()));
   types[42] = 8;
   symtolRef() = 1e-4;
   xyz[3 * 42] = 3.0;
-  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), -1);
-  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 8), 42);
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data(), symtolRef(), 0).firstPartner(target, 6), -1);
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data(), symtolRef(), 0).firstPartner(target, 8), 42);
 }
 
-// Element tests asked through a cache give the answers of the uncached tests, also when the atoms
-// change in place between two questions about the very same element.
+// Element tests asked within one search, whose checker remembers their answers, give the answers of
+// the plain scan, also when the atoms change in place between two questions about the very same
+// element.
 TEST(PartnerSearch, RememberedAnswersFollowTheAtoms) {
   test::ScopedSymtol scoped(1e-4);
   const double z[3] = {0, 0, 1};
@@ -184,22 +186,22 @@ TEST(PartnerSearch, RememberedAnswersFollowTheAtoms) {
       const double x = 1.0 + 0.37 * i, y = 0.5 - 0.11 * i, h = 0.21 * i;
       xyz.insert(xyz.end(), {x, y, h, -x, -y, h});  // pairs related by the half turn about z
     }
-    PartnerCache cache;
-    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), 1) << n;
-    EXPECT_EQ(tstinv_(&n, types.data(), xyz.data(), &cache), test::tstinvByScan(n, types.data(), xyz.data())) << n;
+    const SearchScope search;
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data()), 1) << n;
+    EXPECT_EQ(tstinv_(&n, types.data(), xyz.data()), test::tstinvByScan(n, types.data(), xyz.data())) << n;
     xyz[0] += 0.01;  // the first pair is no longer related
-    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), 0) << n;
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data()), 0) << n;
     xyz[0] -= 0.01;
-    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), 1) << n;
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data()), 1) << n;
     symtolRef() = 0.0;  // exact equality: the products of the turn no longer match to the last bit
-    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data(), &cache), test::tstcnByScan(two, z, n, types.data(), xyz.data()))
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), xyz.data()), test::tstcnByScan(two, z, n, types.data(), xyz.data()))
         << n;
     symtolRef() = 1e-4;
   }
 }
 
 // A passed test certifies the tests whose maps lie within its least slack: tests along axes and
-// normals tilted from true elements by amounts around that reach must still answer as the full test.
+// normals tilted from true elements by amounts around that reach must still answer as the full scan.
 TEST(PartnerSearch, CertifiedAnswersAreThoseOfTheFullTests) {
   std::mt19937 rng(11);
   for (const double tol : {1e-4, 0.05}) {
@@ -214,7 +216,7 @@ TEST(PartnerSearch, CertifiedAnswersAreThoseOfTheFullTests) {
       types.push_back(i % 2 == 0 ? 11 : 17);
     }
     const int n = 125;
-    PartnerCache cache;
+    const SearchScope search;
     int passed = 0;
     for (int trial = 0; trial < 400; ++trial) {
       // A true axis or normal of the cube, tilted by 10^-16 .. 10^-1.5.
@@ -230,15 +232,15 @@ TEST(PartnerSearch, CertifiedAnswersAreThoseOfTheFullTests) {
       int cached = 0, full = 0;
       switch (trial % 3) {
         case 0:
-          cached = tstcn_(&order, u, &n, types.data(), xyz.data(), &cache);
+          cached = tstcn_(&order, u, &n, types.data(), xyz.data());
           full = test::tstcnByScan(order, u, n, types.data(), xyz.data());
           break;
         case 1:
-          cached = tstsig_(u, &n, types.data(), xyz.data(), &cache);
+          cached = tstsig_(u, &n, types.data(), xyz.data());
           full = test::tstsigByScan(u, n, types.data(), xyz.data());
           break;
         default:
-          cached = tstsn_(&half, u, &n, types.data(), xyz.data(), &cache);
+          cached = tstsn_(&half, u, &n, types.data(), xyz.data());
           full = test::tstsnByScan(half, u, n, types.data(), xyz.data());
           break;
       }
@@ -279,30 +281,31 @@ TEST(PartnerSearch, VerdictsKeptAcrossTolerancesAreThoseOfTheFullTests) {
   for (double t = 1e-4; t < 0.95; t *= 1.6) tolerances.push_back(t);
   const auto down = tolerances;
   tolerances.insert(tolerances.end(), down.rbegin(), down.rend());  // up the ladder, then down again
-  PartnerCache cache{PartnerCache::OwnerReportsChanges{}};
+  SearchScope search;
   std::vector<double> work(cube);
+  search.checker().attach(n, types.data(), work.data());
   for (std::size_t step = 0; step < tolerances.size(); ++step) {
     test::ScopedSymtol scoped(tolerances[step]);
     for (int set = 0; set < 2; ++set) {
-      work = set == 0 ? cube : turned;  // written in place, and reported
-      cache.atomsChanged();
+      const std::vector<double>& atoms = set == 0 ? cube : turned;
+      std::copy(atoms.begin(), atoms.end(), search.checker().write());  // written in place
       for (const auto& axis : axes) {
         for (int order : {2, 3, 4}) {
-          ASSERT_EQ(tstcn_(&order, axis, &n, types.data(), work.data(), &cache),
+          ASSERT_EQ(tstcn_(&order, axis, &n, types.data(), work.data()),
                     test::tstcnByScan(order, axis, n, types.data(), work.data()))
               << "tol " << tolerances[step] << " set " << set << " order " << order;
         }
-        ASSERT_EQ(tstsig_(axis, &n, types.data(), work.data(), &cache), test::tstsigByScan(axis, n, types.data(), work.data()))
+        ASSERT_EQ(tstsig_(axis, &n, types.data(), work.data()), test::tstsigByScan(axis, n, types.data(), work.data()))
             << "tol " << tolerances[step] << " set " << set;
         // A fresh tilt, asked nowhere before: no remembered pass can answer it.
         const double tilt = std::pow(10.0, std::uniform_real_distribution<double>(-3.5, -2.0)(rng));
         const double tilted[3] = {axis[0] + tilt, axis[1] - 0.5 * tilt, axis[2]};
         const int four = 4;
-        ASSERT_EQ(tstcn_(&four, tilted, &n, types.data(), work.data(), &cache),
+        ASSERT_EQ(tstcn_(&four, tilted, &n, types.data(), work.data()),
                   test::tstcnByScan(four, tilted, n, types.data(), work.data()))
             << "tol " << tolerances[step] << " set " << set << " tilt " << tilt;
       }
-      ASSERT_EQ(tstinv_(&n, types.data(), work.data(), &cache), test::tstinvByScan(n, types.data(), work.data()));
+      ASSERT_EQ(tstinv_(&n, types.data(), work.data()), test::tstinvByScan(n, types.data(), work.data()));
     }
   }
 }
@@ -354,16 +357,17 @@ TEST(PartnerSearch, FailuresKeptAcrossTolerancesAreThoseOfTheFullTests) {
     for (double t = 1e-4; t < 0.9; t *= 1.08) tolerances.push_back(t);
     const auto up = tolerances;
     tolerances.insert(tolerances.end(), up.rbegin(), up.rend());
-    PartnerCache cache{PartnerCache::OwnerReportsChanges{}};
-    std::vector<double> work;
+    SearchScope search;
+    std::vector<double> work(cube);
+    search.checker().attach(n, types.data(), work.data());
     std::vector<int> last;  // the full answers of the step before, to count the tests that turned
     int turnedToPass = 0;
     for (std::size_t step = 0; step < tolerances.size(); ++step) {
       test::ScopedSymtol scoped(tolerances[step]);
       std::vector<int> answers;
       for (int set = 0; set < 2; ++set) {
-        work = set == 0 ? cube : turned;  // written in place, and reported
-        cache.atomsChanged();
+        const std::vector<double>& atoms = set == 0 ? cube : turned;
+        std::copy(atoms.begin(), atoms.end(), search.checker().write());  // written in place
         const auto check = [&](int cached, int full, const char* what) {
           ASSERT_EQ(cached, full) << what << " side " << side << " tol " << tolerances[step] << " set " << set
                                   << " direction " << answers.size();
@@ -371,16 +375,16 @@ TEST(PartnerSearch, FailuresKeptAcrossTolerancesAreThoseOfTheFullTests) {
         };
         for (const auto& d : directions) {
           for (int order : {2, 3, 4, 5}) {
-            check(tstcn_(&order, d.data(), &n, types.data(), work.data(), &cache),
+            check(tstcn_(&order, d.data(), &n, types.data(), work.data()),
                   test::tstcnByScan(order, d.data(), n, types.data(), work.data()), "axis");
           }
-          check(tstsig_(d.data(), &n, types.data(), work.data(), &cache),
+          check(tstsig_(d.data(), &n, types.data(), work.data()),
                 test::tstsigByScan(d.data(), n, types.data(), work.data()), "mirror");
           const int two = 2;
-          check(tstsn_(&two, d.data(), &n, types.data(), work.data(), &cache),
+          check(tstsn_(&two, d.data(), &n, types.data(), work.data()),
                 test::tstsnByScan(two, d.data(), n, types.data(), work.data()), "S4");
         }
-        check(tstinv_(&n, types.data(), work.data(), &cache), test::tstinvByScan(n, types.data(), work.data()), "inversion");
+        check(tstinv_(&n, types.data(), work.data()), test::tstinvByScan(n, types.data(), work.data()), "inversion");
       }
       if (step > 0 && step < up.size()) {
         for (std::size_t k = 0; k < answers.size(); ++k) turnedToPass += answers[k] > last[k];
@@ -392,23 +396,46 @@ TEST(PartnerSearch, FailuresKeptAcrossTolerancesAreThoseOfTheFullTests) {
   }
 }
 
-// A cache whose owner reports its writes compares the atoms again after each report, and only then.
-TEST(PartnerSearch, OwnerReportedChangesAreCheckedAgain) {
-  test::ScopedSymtol scoped(1e-4);
+// A cache told the version of the atoms trusts the same arrays at the same version and compares them
+// again at a new one; a new tolerance and other arrays are noticed at any version.
+TEST(PartnerSearch, VersionedAtomsAreComparedAgainAfterEachWrite) {
   std::vector<double> xyz;
   std::vector<int> types(100, 6);
   for (int i = 0; i < 100; ++i) xyz.insert(xyz.end(), {1.5 * (i % 5), 1.5 * (i / 5 % 5), 1.5 * (i / 25)});
-  PartnerCache cache{PartnerCache::OwnerReportsChanges{}};
+  PartnerCache cache;
   const double target[3] = {3.0, 4.5, 1.5};
-  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), 42);
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data(), 1e-4, 7).firstPartner(target, 6), 42);
   xyz[3 * 42] = 3.2;
-  cache.atomsChanged();
-  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6), -1);
-  symtolRef() = 0.2;  // a new tolerance is noticed without a report
-  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data()).firstPartner(target, 6),
-            firstPartnerByScan(100, types.data(), xyz.data(), target, 6));
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data(), 1e-4, 8).firstPartner(target, 6), -1);
+  EXPECT_EQ(cache.indexFor(100, types.data(), xyz.data(), 0.2, 8).firstPartner(target, 6),
+            firstPartnerByScan(100, types.data(), xyz.data(), target, 6, 0.2));
   const std::vector<double> other = xyz;  // other arrays are compared, not trusted
-  EXPECT_TRUE(cache.indexFor(100, types.data(), other.data()).builtFor(100, types.data(), other.data()));
+  EXPECT_TRUE(cache.indexFor(100, types.data(), other.data(), 0.2, 8).builtFor(100, types.data(), other.data(), 0.2));
+}
+
+// The working atoms of a checker are written only through it: each write is noticed, so an element
+// test after a write answers for the atoms now there.
+TEST(PartnerSearch, WritesThroughTheCheckerAreNoticed) {
+  test::ScopedSymtol scoped(1e-4);
+  const double z[3] = {0, 0, 1};
+  const int two = 2;
+  for (int n : {4, 200}) {  // below and above the size that gets a grid
+    std::vector<int> types(static_cast<std::size_t>(n), 6);
+    std::vector<double> pairs;
+    for (int i = 0; i < n / 2; ++i) {
+      const double x = 1.0 + 0.37 * i, y = 0.5 - 0.11 * i, h = 0.21 * i;
+      pairs.insert(pairs.end(), {x, y, h, -x, -y, h});  // related by the half turn about z
+    }
+    std::vector<double> work = pairs;
+    SearchScope search;
+    search.checker().attach(n, types.data(), work.data());
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), work.data()), 1) << n;
+    search.checker().write()[0] += 0.01;  // the first pair is no longer related
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), work.data()), 0) << n;
+    search.checker().write()[0] -= 0.01;
+    EXPECT_EQ(tstcn_(&two, z, &n, types.data(), work.data()), 1) << n;
+    search.checker().detach();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/symtol.h"
 #include "symmetry/operation_table.h"
 #include "symmetry/operations.h"
+#include "symmetry/partner_checker.h"
 #include "symmetry/partner_search.h"
 
 namespace corvin {
@@ -57,26 +58,28 @@ TEST(PermutationMemory, ProvenPartnersAreThoseOfTheQuery) {
     for (const bool doubled : {false, true}) {
       const Block b = block(rng, noise, doubled);
       const int n = b.size();
-      PermutationMemory memory;
-      PermutationMemory::Set* set = memory.setFor(n, b.types.data(), b.xyz.data());
+      // One search kept over the ladder of tolerances, as symsearch_ keeps it.
+      SearchScope search;
+      search.checker().keepPermutations();
+      PermutationMemory::Set* set = search.checker().keptPermutations().setFor(n, b.types.data(), b.xyz.data());
       ASSERT_NE(set, nullptr);
       int proven = 0;
       for (double tol = 1e-4; tol < 1.0; tol *= 1.35) {
         test::ScopedSymtol scoped(tol);
         for (const auto& m : operations()) {
-          std::vector<int> remembered(static_cast<std::size_t>(kMaxOps * n)), plain(remembered.size());
+          std::vector<int> remembered(static_cast<std::size_t>(kMaxOps * n));
           std::vector<double> symops(9 * kMaxOps);
-          int nop = 0, nopPlain = 0;
+          int nop = 0;
           const auto* earlier = set->recall(m.data(), tol);
-          registerOperation(&nop, m.data(), &n, b.types.data(), b.xyz.data(), remembered.data(), symops.data(),
-                            nullptr, set);
-          registerOperation(&nopPlain, m.data(), &n, b.types.data(), b.xyz.data(), plain.data(), symops.data(),
-                            nullptr);
+          registerOperation(&nop, m.data(), &n, b.types.data(), b.xyz.data(), remembered.data(), symops.data());
           for (int i = 0; i < n; ++i) {
+            double to[3];
+            applyTransposed(m.data(), b.xyz.data() + 3 * i, to);
+            const int plain = firstPartnerByScan(n, b.types.data(), b.xyz.data(), to, b.types[static_cast<std::size_t>(i)], tol) + 1;
             const std::size_t at = static_cast<std::size_t>(kMaxOps * i);
-            ASSERT_EQ(remembered[at], plain[at]) << "noise " << noise << " doubled " << doubled << " tol " << tol
-                                                 << " atom " << i;
-            if (earlier != nullptr && plain[at] > 0) ++proven;
+            ASSERT_EQ(remembered[at], plain) << "noise " << noise << " doubled " << doubled << " tol " << tol
+                                             << " atom " << i;
+            if (earlier != nullptr && plain > 0) ++proven;
           }
         }
       }

@@ -1,6 +1,6 @@
-// The group search's axis and mirror tests go through its partner cache, which checks the atoms
-// nearest the centre first and remembers passes and failures: its answers must be the plain tests'
-// answers, also where a window's edge decides.
+// The group search's axis and mirror tests go through its checker, which checks the atoms nearest the
+// centre first and remembers passes and failures: its answers must be the plain scan's answers, also
+// where a window's edge decides.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -59,10 +59,13 @@ TEST(SearchElementTests, AnswersAreThoseOfThePlainTests) {
     std::vector<int> types(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) types[static_cast<std::size_t>(i)] = 1 + (i / 8) % 2;  // whole orbits
     std::vector<double> work = xyz;
+    SearchScope search;
+    search.checker().attach(n, types.data(), work.data());
     Search s;
     s.natoms = n;
     s.types = types.data();
     s.work = work.data();
+    s.checker = &search.checker();
     Vec3 axis{tilt(rng), tilt(rng), 1.0};
     normalise(axis);
     Vec3 normal{tilt(rng), 1.0, tilt(rng)};
@@ -71,7 +74,6 @@ TEST(SearchElementTests, AnswersAreThoseOfThePlainTests) {
       const double t = threshold(plain);
       for (double tol : {t * (1 - 1e-9), t * (1 + 1e-9), t, 0.5 * t, 2 * t}) {
         test::ScopedSymtol scoped(tol);
-        s.partners->atomsChanged();
         EXPECT_EQ(searched(), plain()) << trial << ' ' << tol;
         ++compared;
       }
