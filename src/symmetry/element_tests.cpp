@@ -1,6 +1,7 @@
 #include "symmetry/element_tests.h"
 
 #include <array>
+#include <optional>
 
 #include "symmetry/angles.h"
 #include "symmetry/conventions.h"
@@ -17,14 +18,6 @@ using angle::kPi;
 
 // Kinds of element, for the answers a cache remembers.
 constexpr int kAxis = 1, kInversion = 2, kImproper = 3, kMirror = 4;
-
-// The test of one element on the search's checker, under the current symtol.
-template <class Image>
-int everyImageHasPartner(int n, const int* types, const double* xyz, const ElementKey& element, const Mat3& map,
-                         Image image) {
-  SearchScope search;
-  return search.checker().everyImageHasPartner(n, types, xyz, element, map, symtol, image);
-}
 
 // The matrix of x -> x - 2 (u . x) u after r (column-major).
 Mat3 reflectedMap(const double* u, const Mat3& r) {
@@ -52,35 +45,72 @@ Vec3 reflected(const double* u, const double* x) {
   return {x[0] - 2.0 * d * u[0], x[1] - 2.0 * d * u[1], x[2] - 2.0 * d * u[2]};
 }
 
+// The checker of the search running on this thread, or one of a search of the caller's own.
+class AnyChecker {
+ public:
+  AnyChecker() : current_(SearchScope::current()) {
+    if (current_ == nullptr) own_.emplace();
+  }
+  PartnerChecker& operator*() { return current_ != nullptr ? *current_ : own_->checker(); }
+
+ private:
+  PartnerChecker* current_;
+  std::optional<SearchScope> own_;
+};
+
 }  // namespace
 
-int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz) {
+bool axisHolds(PartnerChecker& checker, int order, const double* axis, int n, const int* types, const double* xyz,
+               double tol) {
   Mat3 r;
-  turnByOrder(r.data(), *order, axis);  // grotmat_ for the angle 2 pi / order
-  return everyImageHasPartner(*n, types, xyz, PartnerCache::element(kAxis, *order, axis), r,
-                              [&](const double* x) { return turned(r, x); });
+  turnByOrder(r.data(), order, axis);  // grotmat_ for the angle 2 pi / order
+  return checker.everyImageHasPartner(n, types, xyz, PartnerCache::element(kAxis, order, axis), r, tol,
+                                      [&](const double* x) { return turned(r, x); }) == kTestTrue;
+}
+
+bool inversionHolds(PartnerChecker& checker, int n, const int* types, const double* xyz, double tol) {
+  constexpr Mat3 inversion{-1, 0, 0, 0, -1, 0, 0, 0, -1};
+  return checker.everyImageHasPartner(n, types, xyz, PartnerCache::element(kInversion, 0, nullptr), inversion, tol,
+                                      [](const double* x) { return Vec3{-x[0], -x[1], -x[2]}; }) == kTestTrue;
+}
+
+bool improperAxisHolds(PartnerChecker& checker, int half, const double* axis, int n, const int* types,
+                       const double* xyz, double tol) {
+  const double angle = kPi / half;
+  Mat3 r;
+  grotmat_(r.data(), &angle, axis);
+  return checker.everyImageHasPartner(n, types, xyz, PartnerCache::element(kImproper, half, axis),
+                                      reflectedMap(axis, r), tol, [&](const double* x) {
+                                        const Vec3 y = turned(r, x);
+                                        return reflected(axis, y.data());
+                                      }) == kTestTrue;
+}
+
+bool mirrorHolds(PartnerChecker& checker, const double* normal, int n, const int* types, const double* xyz,
+                 double tol) {
+  return checker.everyImageHasPartner(n, types, xyz, PartnerCache::element(kMirror, 0, normal),
+                                      reflectedMap(normal, kIdentity), tol,
+                                      [&](const double* x) { return reflected(normal, x); }) == kTestTrue;
+}
+
+int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz) {
+  AnyChecker checker;
+  return axisHolds(*checker, *order, axis, *n, types, xyz, symtol) ? kTestTrue : kTestFalse;
 }
 
 int tstinv_(const int* n, const int* types, const double* xyz) {
-  constexpr Mat3 inversion{-1, 0, 0, 0, -1, 0, 0, 0, -1};
-  return everyImageHasPartner(*n, types, xyz, PartnerCache::element(kInversion, 0, nullptr), inversion,
-                              [](const double* x) { return Vec3{-x[0], -x[1], -x[2]}; });
+  AnyChecker checker;
+  return inversionHolds(*checker, *n, types, xyz, symtol) ? kTestTrue : kTestFalse;
 }
 
 int tstsn_(const int* half, const double* axis, const int* n, const int* types, const double* xyz) {
-  const double angle = kPi / *half;
-  Mat3 r;
-  grotmat_(r.data(), &angle, axis);
-  return everyImageHasPartner(*n, types, xyz, PartnerCache::element(kImproper, *half, axis), reflectedMap(axis, r),
-                              [&](const double* x) {
-                                const Vec3 y = turned(r, x);
-                                return reflected(axis, y.data());
-                              });
+  AnyChecker checker;
+  return improperAxisHolds(*checker, *half, axis, *n, types, xyz, symtol) ? kTestTrue : kTestFalse;
 }
 
 int tstsig_(const double* normal, const int* n, const int* types, const double* xyz) {
-  return everyImageHasPartner(*n, types, xyz, PartnerCache::element(kMirror, 0, normal), reflectedMap(normal, kIdentity),
-                              [&](const double* x) { return reflected(normal, x); });
+  AnyChecker checker;
+  return mirrorHolds(*checker, normal, *n, types, xyz, symtol) ? kTestTrue : kTestFalse;
 }
 
 }  // namespace corvin

@@ -4,7 +4,18 @@
 // molecule with n <= 0 passes. Partners need not be distinct, and the coordinates are not changed.
 #pragma once
 
+#include "symmetry/partner_checker.h"
+
 namespace corvin {
+
+// The four tests on a given checker under tolerance tol, true when the element holds.
+bool axisHolds(PartnerChecker& checker, int order, const double* axis, int n, const int* types, const double* xyz,
+               double tol);
+bool inversionHolds(PartnerChecker& checker, int n, const int* types, const double* xyz, double tol);
+bool improperAxisHolds(PartnerChecker& checker, int half, const double* axis, int n, const int* types,
+                       const double* xyz, double tol);
+bool mirrorHolds(PartnerChecker& checker, const double* normal, int n, const int* types, const double* xyz,
+                 double tol);
 
 // Each test asks the checker of the search running on this thread (partner_checker.h), or one of
 // its own outside any search, so that a search's tests share their index and verdicts.

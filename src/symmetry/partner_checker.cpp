@@ -23,6 +23,8 @@ SearchScope::~SearchScope() {
   if (own_) currentChecker = nullptr;
 }
 
+PartnerChecker* SearchScope::current() { return currentChecker; }
+
 PartnerChecker::Registrar::Registrar(PartnerChecker& checker, int n, const int* types, const double* xyz,
                                      double tol)
     : checker_(checker), n_(n), types_(types), xyz_(xyz), tol_(tol) {}

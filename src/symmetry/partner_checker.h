@@ -119,6 +119,8 @@ class SearchScope {
   SearchScope& operator=(const SearchScope&) = delete;
 
   PartnerChecker& checker() { return *checker_; }
+  // The checker of the search running on this thread, null outside any.
+  static PartnerChecker* current();
 
  private:
   IndexMemoryScope memory_;

@@ -80,17 +80,17 @@ void turnAll(Search& s, const Mat3& M) {
 }
 
 bool isAxis(const Search& s, int order, const Vec3& axis) {
-  return tstcn_(&order, axis.data(), &s.natoms, s.types, s.work) == 1;
+  return axisHolds(*s.checker, order, axis.data(), s.natoms, s.types, s.work, symtol);
 }
 
 bool isMirror(const Search& s, const Vec3& normal) {
-  return tstsig_(normal.data(), &s.natoms, s.types, s.work) == 1;
+  return mirrorHolds(*s.checker, normal.data(), s.natoms, s.types, s.work, symtol);
 }
 
-bool hasInversion(const Search& s) { return tstinv_(&s.natoms, s.types, s.work) == 1; }
+bool hasInversion(const Search& s) { return inversionHolds(*s.checker, s.natoms, s.types, s.work, symtol); }
 
 bool isImproperAxis(const Search& s, int order, const Vec3& axis) {
-  return tstsn_(&order, axis.data(), &s.natoms, s.types, s.work) == 1;
+  return improperAxisHolds(*s.checker, order, axis.data(), s.natoms, s.types, s.work, symtol);
 }
 
 int highestOrder(const Search& s, const Vec3& axis, int high, int low) {
