@@ -142,12 +142,16 @@ void reportRemoval(const char* grp, int removed) {
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
-                               PartnerCache* cache, PermutationMemory* permutations, BrokenColumnStop* stop) {
+                               PartnerCache* cache, PermutationMemory* permutations, BrokenColumnStop* stop,
+                               bool stopUnbuildable) {
   const IndexMemoryScope search;
   SearchOutcome outcome;
   double tolc = *tol;
   const int flag = *use1 != 0 ? kLogicalTrue : kLogicalFalse;
-  findPointGroup(natoms, types, xyz, work, R, grp, norder, &tolc, &flag, use2, cache);
+  SearchShortcuts shortcuts;
+  shortcuts.stopUnbuildable = stopUnbuildable;
+  findPointGroup(natoms, types, xyz, work, R, grp, norder, &tolc, &flag, use2, cache, &shortcuts);
+  const bool unbuildable = shortcuts.stoppedUnbuildable;
   std::memcpy(outcome.found, grp, 3);
 
   const bool cubic = sameGroup(grp, group::TH) || sameGroup(grp, group::OH) || sameGroup(grp, group::IH);
@@ -162,10 +166,10 @@ SearchOutcome searchOperations(const int* natoms, const int* types, const double
     outcome.defaulted = GroupDefault::ToCnv;
   }
 
-  if (stop != nullptr && outcome.defaulted == GroupDefault::ToCnv) {
+  if ((stop != nullptr || unbuildable) && outcome.defaulted == GroupDefault::ToCnv) {
     // The stand-in list is of no use to a caller that wants whole lists.
     symtol = tolc;
-    stop->stopped = true;
+    if (stop != nullptr) stop->stopped = true;
     outcome.unfinished = true;
     return outcome;
   }
@@ -309,7 +313,8 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
     higher.nops = 0;
     const SearchOutcome o = searchOperations(&natoms, types, xyz, higher.grp, &higher.norder, xyzA, R,
                                              &higher.nops, s.atmperm.data(), symops.data(), &x, &on, &on,
-                                             &partners, &permutations, fullSteps || last ? nullptr : &stop);
+                                             &partners, &permutations, fullSteps || last ? nullptr : &stop,
+                                             !fullSteps || last);
     if (o.defaulted == GroupDefault::ToCnv) {
       higher.nops = 0;
       continue;

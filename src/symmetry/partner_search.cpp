@@ -80,7 +80,6 @@ PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
   xyz_ = xyzCopy_.data();
   types_ = typesCopy_.data();
   if (n_ < kMinIndexedAtoms || !(tol_ >= 0.0) || !(tol_ < 1.0)) return;
-  windowScale_ = tol_ / (2.0 - tol_) * (1.0 + 1e-9);
   try {
     build();
   } catch (const std::bad_alloc&) {
@@ -102,7 +101,6 @@ bool PartnerIndex::retune() {
   const bool gridded = tol_ >= 0.0 && tol_ < 1.0, willBe = tol >= 0.0 && tol < 1.0;
   if ((n_ >= kMinIndexedAtoms && gridded != willBe) || (n_ > 0 && xyzCopy_.empty())) return false;
   tol_ = tol;
-  windowScale_ = willBe ? tol_ / (2.0 - tol_) * (1.0 + 1e-9) : 0.0;
   return true;
 }
 
@@ -121,12 +119,6 @@ double PartnerIndex::slack(const double* p, int atom) const {
     least = std::min(least, (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol_ * 0.5 - std::fabs(p[c] - y[c]));
   }
   return least;
-}
-
-double PartnerIndex::window(double c) const {
-  const double a = std::fabs(c);
-  // The bound with a relative margin for rounding and an absolute one for the last bits of c.
-  return windowScale_ * (2.0 * a + 1.0) + (a + 1.0) * 1e-14;
 }
 
 PartnerIndex::Packed PartnerIndex::pack(int atom) const {
@@ -267,10 +259,13 @@ const PartnerTree* PartnerIndex::tree() const {
 
 int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) const {
   const PartnerTree* t = tree();
-  double outer[3];
-  for (int c = 0; c < 3; ++c) outer[c] = window(p[c]);
-  if (t == nullptr || !finite3(outer)) return firstPartnerByScan(n_, types_, xyz_, p, type);
-  const int found = t->find(p, type, anyWill, tol_, outer, best >= 0 ? best : n_);
+  AgreementRange range[3];
+  for (int c = 0; c < 3; ++c) range[c] = agreementRange(p[c], tol_);
+  const bool finite = std::isfinite(range[0].outerLo) && std::isfinite(range[0].outerHi) &&
+                      std::isfinite(range[1].outerLo) && std::isfinite(range[1].outerHi) &&
+                      std::isfinite(range[2].outerLo) && std::isfinite(range[2].outerHi);
+  if (t == nullptr || !finite) return firstPartnerByScan(n_, types_, xyz_, p, type);
+  const int found = t->find(p, type, anyWill, tol_, range, best >= 0 ? best : n_);
   return found >= 0 ? found : best;
 }
 
@@ -328,8 +323,8 @@ int PartnerIndex::find(const double* p, int type, bool anyWill) const {
   }
   std::int64_t lo[3], span[3];
   for (int c = 0; c < 3; ++c) {
-    const double w = window(p[c]);
-    const double from = (p[c] - w) * inverseCell_, to = (p[c] + w) * inverseCell_;
+    const AgreementRange r = agreementRange(p[c], tol_);
+    const double from = r.outerLo * inverseCell_, to = r.outerHi * inverseCell_;
     if (!(std::fabs(from) <= kMaxCellCoordinate && std::fabs(to) <= kMaxCellCoordinate)) {
       return treeFind(p, type, anyWill, best);
     }

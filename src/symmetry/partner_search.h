@@ -2,9 +2,9 @@
 // type whose three coordinates each agree with the point under fuzeq_ (the current symtol).
 //
 // PartnerIndex answers exactly as the scan over every atom does, in about constant time per query: a
-// uniform grid of cells about half the mean spacing of the atoms wide. The agreement window
-// (|a - b| <= symtol (|a| + |b| + 1) / 2 bounds |a - b| by symtol (2|a| + 1) / (2 - symtol)) of most
-// queries spans at most three cells per axis; wider ones go to a k-d tree (PartnerTree). Atoms with
+// uniform grid of cells about half the mean spacing of the atoms wide. The values agreeing with each
+// coordinate of a query form an interval (agreementRange); those of most queries span at most three
+// cells per axis, and wider ones go to a k-d tree (PartnerTree). Atoms with
 // a non-finite coordinate are checked one by one; queries outside the grid's reach, tolerances of 1
 // or more and small molecules go to the scan.
 #pragma once
@@ -86,7 +86,6 @@ class PartnerIndex {
   // The atoms of one cell as a range of packed_ (empty when the cell holds none).
   std::pair<int, int> cellRange(std::int64_t x, std::int64_t y, std::int64_t z) const;
   bool agrees(const double* p, const double* y) const;
-  double window(double c) const;
 
   int n_;
   const int* types_;
@@ -94,7 +93,6 @@ class PartnerIndex {
   double tol_;
   double cell_ = 0.0;
   double inverseCell_ = 0.0;
-  double windowScale_ = 0.0;  // tol / (2 - tol) with the rounding margin
   bool indexed_ = false;
   double largest_ = std::numeric_limits<double>::infinity();
   // An atom as the cells hold it: its coordinates and type beside its number, for locality.

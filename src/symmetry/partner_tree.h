@@ -1,8 +1,9 @@
 // Partner queries whose agreement window is wide: a k-d tree per atom type whose nodes know their
 // bounding box and their lowest atom number. A node outside the window's outer box holds no
 // partner; a node inside its inner box holds only partners, so its lowest number answers at once;
-// only the atoms of nodes on the window's edge are compared one by one. Answers are exactly those
-// of the scan.
+// only the atoms of nodes on the window's edge are compared one by one. The lowest partner is
+// looked for in the nodes by number, any partner from p outwards. Answers are exactly those of the
+// scan.
 #pragma once
 
 #include <cmath>
@@ -17,6 +18,33 @@ inline bool agreesUnder(const double* p, const double* y, double tol) {
     if (!(std::fabs(p[c] - y[c]) <= (std::fabs(p[c]) + 1.0 + std::fabs(y[c])) * tol * 0.5)) return false;
   }
   return true;
+}
+
+// The values y that agree with a value a under a tolerance in [0, 1) form one interval. With
+// h = tol / 2 and a >= 0: up to (a (1 + h) + h) / (1 - h), where y - a = h (a + y + 1); down to
+// (a (1 - h) - h) / (1 + h), where a - y = h (a + y + 1), while that is not negative, else to
+// a - h / (1 - h), where a - y = h (a - y + 1); the two lower ends meet at 0. For a < 0 the interval
+// is that of -a turned over. The rounding of agreesUnder and of these ends moves them by a few 1e-16
+// of |y| + 1 at most: `outer` is the interval widened by 1e-12 of that, holding every agreeing
+// value, and `inner` narrowed by as much, holding only agreeing values (empty below tolerance 1e-6,
+// where the margin would not be negligible).
+struct AgreementRange {
+  double outerLo, outerHi, innerLo, innerHi;
+};
+
+inline AgreementRange agreementRange(double a, double tol) {
+  const double h = 0.5 * tol, m = std::fabs(a);
+  const double hi = (m * (1.0 + h) + h) / (1.0 - h);
+  const double near = (m * (1.0 - h) - h) / (1.0 + h);
+  const double lo = near >= 0.0 ? near : m - h / (1.0 - h);
+  const double pad = 1e-12 * (hi + 1.0);
+  AgreementRange r{lo - pad, hi + pad, lo + pad, hi - pad};
+  if (!(tol >= 1e-6)) {
+    r.innerLo = 1.0;
+    r.innerHi = -1.0;
+  }
+  if (a < 0.0) r = AgreementRange{-r.outerHi, -r.outerLo, -r.innerHi, -r.innerLo};
+  return r;
 }
 
 // The least tolerance at which agreesUnder(p, y, tol) holds, up to rounding: the largest over the
@@ -45,8 +73,8 @@ class PartnerTree {
   explicit PartnerTree(std::vector<Atom> atoms);
 
   // The lowest agreeing atom of the type below `below` (or, with anyWill, any agreeing one), else
-  // -1. outer bounds |y - p| per coordinate for every agreeing y; tol is the tolerance of the test.
-  int find(const double* p, int type, bool anyWill, double tol, const double* outer, int below) const;
+  // -1. range holds agreementRange of each coordinate of p under tol, the tolerance of the test.
+  int find(const double* p, int type, bool anyWill, double tol, const AgreementRange* range, int below) const;
   // The least agreementBound of p and an atom of the type (infinity when the type has none).
   double leastBound(const double* p, int type) const;
 
@@ -63,6 +91,8 @@ class PartnerTree {
 
   int build(int begin, int end);
   void visit(int node, const Query& q, int& best) const;
+  // Some agreeing atom below q.below; -1 when none.
+  int visitAny(int node, const Query& q) const;
   double boxBound(const Node& node, const double* p) const;
   void closest(int node, const double* p, double& best) const;
 

@@ -53,6 +53,7 @@ void search(Search& s) {
     if (s.shape != kShapeAsymmetric) {
       findMainAxis(s);
       perpendicularSearch(s);
+      if (s.stoppedUnbuildable) return;
     }
     testAndSortAxes(s);
     nameGroup(s);
@@ -81,7 +82,8 @@ void search(Search& s) {
 namespace corvin {
 
 void findPointGroup(const int* natoms, const int* types, const double* xyz, double* work, double* R, char* grp,
-                    int* n, double* tol, const int* use1, const int* use2, PartnerCache* cache) {
+                    int* n, double* tol, const int* use1, const int* use2, PartnerCache* cache,
+                    SearchShortcuts* shortcuts) {
   using namespace corvin::groupsearch;
   // Whatever the caller's buffer held, the answer starts as no symmetry.
   corvin::setGroup(grp, corvin::group::C1);
@@ -106,7 +108,17 @@ void findPointGroup(const int* natoms, const int* types, const double* xyz, doub
   s.callerTol = *tol;
   if (cache != nullptr) s.partners = cache;
   s.partners->atomsChanged();  // a kept cache may have seen other coordinates in work
+  if (shortcuts != nullptr) {
+    s.mayStopUnbuildable = shortcuts->stopUnbuildable;
+    s.lastTwoFoldFirst = shortcuts->lastTwoFoldFirst;
+  }
   search(s);
+  if (s.stoppedUnbuildable) {
+    shortcuts->stoppedUnbuildable = true;
+    corvin::setGroup(grp, corvin::group::DNH);
+    *n = kMaxOrder;
+    return;
+  }
 
   corvin::setGroup(grp, s.code);
   *n = s.n;

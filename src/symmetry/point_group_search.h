@@ -48,6 +48,11 @@ struct Search {
   // caller keeps across searches; every write to work reports itself with partners->atomsChanged().
   PartnerCache ownPartners{PartnerCache::OwnerReportsChanges{}};
   PartnerCache* partners = &ownPartners;
+  // Whether the search may stop once the group is known to be one whose list cannot be built, and
+  // whether it did.
+  bool mayStopUnbuildable = false;
+  bool stoppedUnbuildable = false;
+  bool lastTwoFoldFirst = true;  // see SearchShortcuts
 };
 
 // --- geometry on the working coordinates (point_group_geometry.cpp) ---
