@@ -1,16 +1,10 @@
 // The agreement test of fuzeq_ and the bounds the partner search derives from it, each written once.
 //
-// Two coordinates a and b agree under tolerance t when |a - b| <= (|a| + 1 + |b|) t / 2; a point
-// agrees with an atom when all three coordinates do.
-//
-// Reach (outer bound): since |b| <= |a| + |a - b|, agreement gives |a - b| (1 - t/2) <= (2|a| + 1) t/2,
-// so every b that agrees with a lies within (2|a| + 1) t / (2 - t) of it (t below 2). windowReach
-// adds a relative margin of 1e-9 and an absolute one for the last bits of a, so that no rounding of
-// the test can put an agreeing atom outside.
-//
-// Inner bound: since |b| >= |a| - |a - b|, a distance |a - b| <= (2|a| + 1) h / (1 + h), h = t/2,
-// gives |a - b| <= (2|a| + 1 - |a - b|) h <= (|a| + 1 + |b|) h: every b that close agrees.
-// innerReach shrinks it by the same kind of margins, so that rounding cannot matter either.
+// Two coordinates a and y agree under tolerance t when |a - y| <= (|a| + 1 + |y|) t / 2; a point
+// agrees with an atom when all three coordinates do. For t in [0, 1) the values y agreeing with a
+// form one interval (agreementRange, with its proof): its outer bounds hold every agreeing value, so
+// no atom outside them is a partner, and its inner bounds hold only agreeing values, so every atom
+// inside them is one.
 #pragma once
 
 #include <cmath>
@@ -47,22 +41,36 @@ inline double agreementBound(const double* p, const double* y) {
   return least;
 }
 
-// t / (2 - t) with the relative margin of the reach, for a tolerance in [0, 1).
-inline double reachScale(double tol) { return tol / (2.0 - tol) * (1.0 + 1e-9); }
+// The values y that agree with a value a under a tolerance in [0, 1) form one interval. With
+// h = tol / 2 and a >= 0: up to (a (1 + h) + h) / (1 - h), where y - a = h (a + y + 1); down to
+// (a (1 - h) - h) / (1 + h), where a - y = h (a + y + 1), while that is not negative, else to
+// a - h / (1 - h), where a - y = h (a - y + 1); the two lower ends meet at 0. For a < 0 the interval
+// is that of -a turned over. The rounding of agreesUnder and of these ends moves them by a few 1e-16
+// of |y| + 1 at most: `outer` is the interval widened by 1e-12 of that, holding every agreeing
+// value, and `inner` narrowed by as much, holding only agreeing values (empty below tolerance 1e-6,
+// where the margin would not be negligible).
+struct AgreementRange {
+  double outerLo, outerHi, innerLo, innerHi;
+};
 
-// The reach of the window about a coordinate c under the tolerance of scale = reachScale(t): no
-// atom coordinate farther from c agrees with it.
-inline double windowReach(double scale, double c) {
-  const double a = std::fabs(c);
-  return scale * (2.0 * a + 1.0) + (a + 1.0) * 1e-14;
+inline AgreementRange agreementRange(double a, double tol) {
+  const double h = 0.5 * tol, m = std::fabs(a);
+  const double hi = (m * (1.0 + h) + h) / (1.0 - h);
+  const double near = (m * (1.0 - h) - h) / (1.0 + h);
+  const double lo = near >= 0.0 ? near : m - h / (1.0 - h);
+  const double pad = 1e-12 * (hi + 1.0);
+  AgreementRange r{lo - pad, hi + pad, lo + pad, hi - pad};
+  if (!(tol >= 1e-6)) {
+    r.innerLo = 1.0;
+    r.innerHi = -1.0;
+  }
+  if (a < 0.0) r = AgreementRange{-r.outerHi, -r.outerLo, -r.innerHi, -r.innerLo};
+  return r;
 }
 
-// The inner bound about c under tolerance tol: every atom coordinate this close to c agrees with it.
-// Not positive when nothing can be said.
-inline double innerReach(double c, double tol) {
-  const double h = 0.5 * tol;
-  const double a = std::fabs(c);
-  return (2.0 * a + 1.0) * h / (1.0 + h) * (1.0 - 1e-9) - (a + 1.0) * 1e-13;
-}
+// The farthest an agreeing value can lie from any a with |a| <= m, under a tolerance in [0, 1): the
+// upper end of the interval of m less m (the interval of |a| only grows with |a|, and its upper side
+// is the wider one).
+inline double agreementReach(double m, double tol) { return agreementRange(m, tol).outerHi - m; }
 
 }  // namespace corvin

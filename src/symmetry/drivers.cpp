@@ -141,12 +141,15 @@ void reportRemoval(const char* grp, int removed) {
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
-                               BrokenColumnStop* stop) {
+                               BrokenColumnStop* stop, bool stopUnbuildable) {
   const SearchScope search;
   SearchOutcome outcome;
   double tolc = *tol;
   const int flag = *use1 != 0 ? kLogicalTrue : kLogicalFalse;
-  findPointGroup(natoms, types, xyz, work, R, grp, norder, &tolc, &flag, use2);
+  SearchShortcuts shortcuts;
+  shortcuts.stopUnbuildable = stopUnbuildable;
+  findPointGroup(natoms, types, xyz, work, R, grp, norder, &tolc, &flag, use2, &shortcuts);
+  const bool unbuildable = shortcuts.stoppedUnbuildable;
   std::memcpy(outcome.found, grp, 3);
 
   const bool cubic = sameGroup(grp, group::TH) || sameGroup(grp, group::OH) || sameGroup(grp, group::IH);
@@ -161,10 +164,10 @@ SearchOutcome searchOperations(const int* natoms, const int* types, const double
     outcome.defaulted = GroupDefault::ToCnv;
   }
 
-  if (stop != nullptr && outcome.defaulted == GroupDefault::ToCnv) {
+  if ((stop != nullptr || unbuildable) && outcome.defaulted == GroupDefault::ToCnv) {
     // The stand-in list is of no use to a caller that wants whole lists.
     symtol = tolc;
-    stop->stopped = true;
+    if (stop != nullptr) stop->stopped = true;
     outcome.unfinished = true;
     return outcome;
   }
@@ -305,7 +308,7 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
     higher.nops = 0;
     const SearchOutcome o = searchOperations(&natoms, types, xyz, higher.grp, &higher.norder, xyzA, R,
                                              &higher.nops, s.atmperm.data(), symops.data(), &x, &on, &on,
-                                             fullSteps || last ? nullptr : &stop);
+                                             fullSteps || last ? nullptr : &stop, !fullSteps || last);
     if (o.defaulted == GroupDefault::ToCnv) {
       higher.nops = 0;
       continue;

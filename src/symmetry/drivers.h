@@ -36,11 +36,13 @@ struct SearchOutcome {
 // share the checker of the search running on this thread, which a caller may keep across searches
 // of the same molecule (SearchScope). stop, when not null, lets the builder give up on a list that cannot
 // be a group (BrokenColumnStop) for a group whose degree count reports nothing (classifiesSites):
-// the outcome is then unfinished, with no removal, and the list holds nothing to read.
+// the outcome is then unfinished, with no removal, and the list holds nothing to read. With
+// stopUnbuildable the group search stops as soon as it knows the group is "DNH" with n 20: the
+// outcome is then the default to "CNV", unfinished, with work and R as far as the search got.
 SearchOutcome searchOperations(const int* natoms, const int* types, const double* xyz, char* grp,
                                int* norder, double* work, double* R, int* nops, int* atmperm,
                                double* symops, const double* tol, const int* use1, const int* use2,
-                               BrokenColumnStop* stop = nullptr);
+                               BrokenColumnStop* stop = nullptr, bool stopUnbuildable = false);
 
 // symsearch_, with fullSteps true computing every step of the ladder in full instead of giving up on
 // a step, other than the last, once its list cannot be a group; the answers are the same.

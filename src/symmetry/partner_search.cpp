@@ -78,7 +78,6 @@ PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz, double to
   xyz_ = xyzCopy_.data();
   types_ = typesCopy_.data();
   if (n_ < kMinIndexedAtoms || !(tol_ >= 0.0) || !(tol_ < 1.0)) return;
-  windowScale_ = reachScale(tol_);
   try {
     build();
   } catch (const std::bad_alloc&) {
@@ -97,7 +96,6 @@ bool PartnerIndex::retune(double tol) {
   const bool gridded = tol_ >= 0.0 && tol_ < 1.0, willBe = tol >= 0.0 && tol < 1.0;
   if ((n_ >= kMinIndexedAtoms && gridded != willBe) || (n_ > 0 && xyzCopy_.empty())) return false;
   tol_ = tol;
-  windowScale_ = willBe ? reachScale(tol_) : 0.0;
   return true;
 }
 
@@ -117,8 +115,6 @@ double PartnerIndex::slack(const double* p, int atom) const {
   }
   return least;
 }
-
-double PartnerIndex::window(double c) const { return windowReach(windowScale_, c); }
 
 PartnerIndex::Packed PartnerIndex::pack(int atom) const {
   const double* v = xyz_ + 3 * atom;
@@ -256,10 +252,13 @@ const PartnerTree* PartnerIndex::tree() const {
 
 int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) const {
   const PartnerTree* t = tree();
-  double outer[3];
-  for (int c = 0; c < 3; ++c) outer[c] = window(p[c]);
-  if (t == nullptr || !finite3(outer)) return firstPartnerByScan(n_, types_, xyz_, p, type, tol_);
-  const int found = t->find(p, type, anyWill, tol_, outer, best >= 0 ? best : n_);
+  AgreementRange range[3];
+  for (int c = 0; c < 3; ++c) range[c] = agreementRange(p[c], tol_);
+  const bool finite = std::isfinite(range[0].outerLo) && std::isfinite(range[0].outerHi) &&
+                      std::isfinite(range[1].outerLo) && std::isfinite(range[1].outerHi) &&
+                      std::isfinite(range[2].outerLo) && std::isfinite(range[2].outerHi);
+  if (t == nullptr || !finite) return firstPartnerByScan(n_, types_, xyz_, p, type, tol_);
+  const int found = t->find(p, type, anyWill, tol_, range, best >= 0 ? best : n_);
   return found >= 0 ? found : best;
 }
 
@@ -317,8 +316,8 @@ int PartnerIndex::find(const double* p, int type, bool anyWill) const {
   }
   std::int64_t lo[3], span[3];
   for (int c = 0; c < 3; ++c) {
-    const double w = window(p[c]);
-    const double from = (p[c] - w) * inverseCell_, to = (p[c] + w) * inverseCell_;
+    const AgreementRange r = agreementRange(p[c], tol_);
+    const double from = r.outerLo * inverseCell_, to = r.outerHi * inverseCell_;
     if (!(std::fabs(from) <= kMaxCellCoordinate && std::fabs(to) <= kMaxCellCoordinate)) {
       return treeFind(p, type, anyWill, best);
     }

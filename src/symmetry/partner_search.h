@@ -2,10 +2,11 @@
 // type whose three coordinates each agree with the point under fuzeq_'s test with a given tolerance.
 //
 // PartnerIndex answers exactly as the scan over every atom does, in about constant time per query: a
-// uniform grid of cells about half the mean spacing of the atoms wide. The reach of the agreement
-// window (windowReach, symmetry/agreement.h) of most queries spans at most three cells per axis;
-// wider ones go to a k-d tree (PartnerTree). Atoms with a non-finite coordinate are checked one by
-// one; queries outside the grid's reach, tolerances of 1 or more and small molecules go to the scan.
+// uniform grid of cells about half the mean spacing of the atoms wide. The values agreeing with each
+// coordinate of a query form an interval (agreementRange, symmetry/agreement.h); those of most
+// queries span at most three cells per axis, and wider ones go to a k-d tree (PartnerTree). Atoms
+// with a non-finite coordinate are checked one by one; queries outside the grid's reach, tolerances
+// of 1 or more and small molecules go to the scan.
 #pragma once
 
 #include <array>
@@ -87,7 +88,6 @@ class PartnerIndex {
   // The atoms of one cell as a range of packed_ (empty when the cell holds none).
   std::pair<int, int> cellRange(std::int64_t x, std::int64_t y, std::int64_t z) const;
   bool agrees(const double* p, const double* y) const;
-  double window(double c) const;
 
   int n_;
   const int* types_;
@@ -95,7 +95,6 @@ class PartnerIndex {
   double tol_;
   double cell_ = 0.0;
   double inverseCell_ = 0.0;
-  double windowScale_ = 0.0;  // reachScale(tol)
   bool indexed_ = false;
   double largest_ = std::numeric_limits<double>::infinity();
   // An atom as the cells hold it: its coordinates and type beside its number, for locality.

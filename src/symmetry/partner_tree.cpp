@@ -7,15 +7,12 @@ namespace corvin {
 namespace {
 
 constexpr int kLeafAtoms = 8;
-// Below this tolerance the inner box is not used: its rounding margin would not be negligible.
-constexpr double kInnerBoxTolerance = 1e-6;
 
 }  // namespace
 
 struct PartnerTree::Query {
   const double* p;
   int type;
-  bool anyWill;
   int below;
   double tol;
   double outerLo[3], outerHi[3];
@@ -71,17 +68,17 @@ int PartnerTree::build(int begin, int end) {
   return index;
 }
 
-int PartnerTree::find(const double* p, int type, bool anyWill, double tol, const double* outer, int below) const {
+int PartnerTree::find(const double* p, int type, bool anyWill, double tol, const AgreementRange* range,
+                      int below) const {
   const auto root = std::lower_bound(roots_.begin(), roots_.end(), std::make_pair(type, -1));
   if (root == roots_.end() || root->first != type) return -1;
-  Query q{p, type, anyWill, below, tol, {}, {}, {}, {}, tol >= kInnerBoxTolerance};
+  Query q{p, type, below, tol, {}, {}, {}, {}, true};
   for (int c = 0; c < 3; ++c) {
-    q.outerLo[c] = p[c] - outer[c];
-    q.outerHi[c] = p[c] + outer[c];
-    const double w = innerReach(p[c], tol);
-    if (!(w > 0.0)) q.inner = false;
-    q.innerLo[c] = p[c] - w;
-    q.innerHi[c] = p[c] + w;
+    q.outerLo[c] = range[c].outerLo;
+    q.outerHi[c] = range[c].outerHi;
+    q.innerLo[c] = range[c].innerLo;
+    q.innerHi[c] = range[c].innerHi;
+    if (!(range[c].innerLo <= range[c].innerHi)) q.inner = false;
   }
   int best = below;
   // The leaf where p itself would lie first: an image usually lands on or next to its partner, and
@@ -101,6 +98,7 @@ int PartnerTree::find(const double* p, int type, bool anyWill, double tol, const
       break;
     }
   }
+  if (anyWill) return visitAny(root->second, q);
   visit(root->second, q, best);
   return best == below ? -1 : best;
 }
@@ -142,9 +140,33 @@ void PartnerTree::closest(int index, const double* p, double& best) const {
   if ((leftFirst ? rb : lb) < best) closest(leftFirst ? node.right : node.left, p, best);
 }
 
+// An image usually lands near a partner: the child on p's side of the split is tried first, so a
+// wide window stops at the first agreeing atom near p instead of visiting the nodes by number.
+int PartnerTree::visitAny(int index, const Query& q) const {
+  const Node& node = nodes_[static_cast<std::size_t>(index)];
+  if (node.lowest >= q.below) return -1;
+  bool inside = q.inner;
+  for (int c = 0; c < 3; ++c) {
+    if (node.hi[c] < q.outerLo[c] || node.lo[c] > q.outerHi[c]) return -1;
+    inside = inside && node.lo[c] >= q.innerLo[c] && node.hi[c] <= q.innerHi[c];
+  }
+  if (inside) return node.lowest;
+  if (node.left < 0) {
+    for (int k = node.begin; k < node.end; ++k) {
+      const Atom& a = atoms_[static_cast<std::size_t>(k)];
+      if (a.atom >= q.below) break;
+      if (agreesUnder(q.p, a.xyz, q.tol)) return a.atom;
+    }
+    return -1;
+  }
+  const bool leftFirst = q.p[node.axis] < node.split;
+  const int found = visitAny(leftFirst ? node.left : node.right, q);
+  return found >= 0 ? found : visitAny(leftFirst ? node.right : node.left, q);
+}
+
 void PartnerTree::visit(int index, const Query& q, int& best) const {
   const Node& node = nodes_[static_cast<std::size_t>(index)];
-  if (node.lowest >= best || (q.anyWill && best < q.below)) return;
+  if (node.lowest >= best) return;
   bool inside = q.inner;
   for (int c = 0; c < 3; ++c) {
     if (node.hi[c] < q.outerLo[c] || node.lo[c] > q.outerHi[c]) return;

@@ -1,8 +1,9 @@
 // Partner queries whose agreement window is wide: a k-d tree per atom type whose nodes know their
 // bounding box and their lowest atom number. A node outside the window's outer box holds no
 // partner; a node inside its inner box holds only partners, so its lowest number answers at once;
-// only the atoms of nodes on the window's edge are compared one by one. Answers are exactly those
-// of the scan.
+// only the atoms of nodes on the window's edge are compared one by one. The lowest partner is
+// looked for in the nodes by number, any partner from p outwards. Answers are exactly those of the
+// scan.
 #pragma once
 
 #include <utility>
@@ -25,8 +26,8 @@ class PartnerTree {
   explicit PartnerTree(std::vector<Atom> atoms);
 
   // The lowest agreeing atom of the type below `below` (or, with anyWill, any agreeing one), else
-  // -1. outer bounds |y - p| per coordinate for every agreeing y; tol is the tolerance of the test.
-  int find(const double* p, int type, bool anyWill, double tol, const double* outer, int below) const;
+  // -1. range holds agreementRange of each coordinate of p under tol, the tolerance of the test.
+  int find(const double* p, int type, bool anyWill, double tol, const AgreementRange* range, int below) const;
   // The least agreementBound of p and an atom of the type (infinity when the type has none).
   double leastBound(const double* p, int type) const;
 
@@ -43,6 +44,8 @@ class PartnerTree {
 
   int build(int begin, int end);
   void visit(int node, const Query& q, int& best) const;
+  // Some agreeing atom below q.below; -1 when none.
+  int visitAny(int node, const Query& q) const;
   double boxBound(const Node& node, const double* p) const;
   void closest(int node, const double* p, double& best) const;
 

@@ -72,7 +72,7 @@ void PermutationMemory::Set::remember(const double* m, double tol, const int* co
 
 // Another atom y' of the type lies at least separation_ from y in some coordinate, so at least
 // separation_ - |p - y| from p there; it cannot agree when that exceeds the window's reach
-// (windowReach, symmetry/agreement.h), which bounds |p_c - y'_c| for every agreeing y'.
+// (agreementReach, symmetry/agreement.h), which bounds |p_c - y'_c| for every agreeing y'.
 // The reach grows with |p_c|, which is at most the row sum of |m| times the largest coordinate.
 double PermutationMemory::Set::proofDistance(const double* m, double tol) const {
   if (!(separation_ > 0.0) || !(tol >= 0.0 && tol < 1.0)) return 0.0;
@@ -81,7 +81,7 @@ double PermutationMemory::Set::proofDistance(const double* m, double tol) const 
     image = std::max(image, (std::fabs(m[3 * row]) + std::fabs(m[3 * row + 1]) + std::fabs(m[3 * row + 2])) * largest_);
   }
   image *= 1.0 + 1e-12;
-  const double reach = windowReach(reachScale(tol), image);
+  const double reach = agreementReach(image, tol);
   return separation_ - reach * (1.0 + 1e-12) - 1e-12 * (1.0 + image);
 }
 

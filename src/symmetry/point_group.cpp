@@ -52,6 +52,7 @@ void search(Search& s) {
     if (s.shape != kShapeAsymmetric) {
       findMainAxis(s);
       perpendicularSearch(s);
+      if (s.stoppedUnbuildable) return;
     }
     testAndSortAxes(s);
     nameGroup(s);
@@ -80,7 +81,7 @@ void search(Search& s) {
 namespace corvin {
 
 void findPointGroup(const int* natoms, const int* types, const double* xyz, double* work, double* R, char* grp,
-                    int* n, double* tol, const int* use1, const int* use2) {
+                    int* n, double* tol, const int* use1, const int* use2, SearchShortcuts* shortcuts) {
   using namespace corvin::groupsearch;
   SearchScope scope;
   // Whatever the caller's buffer held, the answer starts as no symmetry.
@@ -105,9 +106,19 @@ void findPointGroup(const int* natoms, const int* types, const double* xyz, doub
   s.checker = &scope.checker();
   s.R = R;
   s.callerTol = *tol;
+  if (shortcuts != nullptr) {
+    s.mayStopUnbuildable = shortcuts->stopUnbuildable;
+    s.lastTwoFoldFirst = shortcuts->lastTwoFoldFirst;
+  }
   s.checker->attach(count, types, work);
   search(s);
   s.checker->detach();
+  if (s.stoppedUnbuildable) {
+    shortcuts->stoppedUnbuildable = true;
+    corvin::setGroup(grp, corvin::group::DNH);
+    *n = kMaxOrder;
+    return;
+  }
 
   corvin::setGroup(grp, s.code);
   *n = s.n;

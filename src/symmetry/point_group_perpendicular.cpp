@@ -136,18 +136,59 @@ bool sphericalMainAxisFromPairs(Search& s) {
   return visitMidpointDirections(s, nullptr, higherAxis);
 }
 
+// For lastTwoFoldAtom: the atom direction i as a candidate, perpendicular to the main axis; false
+// when it gives none.
+bool candidateDirection(const Search& s, int i, Vec3& c) {
+  c = atomPosition(s, i);
+  return normalise(c) && projectOut(c, s.a1);
+}
+
+// The last atom whose direction is a two-fold axis perpendicular to the main axis, taken as the
+// best candidate (returns natoms: the scan in order has nothing left to do); 0 when there is none.
+int lastTwoFoldAtom(Search& s, Candidates& k) {
+  for (int i = s.natoms - 1; i >= 0; --i) {
+    Vec3 c;
+    if (!candidateDirection(s, i, c) || !isAxis(s, 2, c)) continue;
+    k.best = c;
+    k.q = 2;
+    s.a2 = c;
+    return s.natoms;
+  }
+  return 0;
+}
+
+// Whether the first perpendicular search, once it has found a candidate of order 2 or more about a
+// main axis of order 20, fixes the group as "DNH" with n 20. It does when the plane perpendicular to
+// the main axis is a mirror: the axis table then holds the main axis with order 20 (the highest
+// tried, so no other axis goes before it in the sort) and the best candidate with order 2 or more,
+// which the naming turns into "DNH" by that mirror; the cubic search looks for no order above 5,
+// and nothing later renames the group.
+bool dihedralBeyondList(const Search& s, const Candidates& k) {
+  return s.pass == 0 && k.m1 == kMaxOrder && k.q >= 2 && isMirror(s, s.a1);
+}
+
 }  // namespace
 
 void perpendicularSearch(Search& s) {
   for (;;) {
     Candidates k{s.orders[0], s.orders[0] > 1 ? kPi / s.orders[0] : 0.0};
-    for (int i = 0; i < s.natoms; ++i) {
+    // The candidates go through the atoms in order, and a later one of the same order replaces the
+    // best unless it is a half-step turn. Where no order above 2 can be met (no spherical top),
+    // the last atom direction that is a two-fold axis is therefore the best one: found from the end,
+    // the others need no test. Only when there is none do the atoms go through in order.
+    // Where any candidate of order 2 would stop the search (dihedralBeyondList), the first one
+    // found in order is as good.
+    const bool stopsAtAny = s.mayStopUnbuildable && dihedralBeyondList(s, Candidates{k.m1, 0.0, 2});
+    const bool fromTheEnd = s.lastTwoFoldFirst && s.shape != kShapeSpherical && !stopsAtAny;
+    const int firstAtom = fromTheEnd ? lastTwoFoldAtom(s, k) : 0;
+    for (int i = firstAtom; i < s.natoms; ++i) {
       // The candidate direction lives in a2, which keeps the last one when the loop ends.
-      Vec3& c = s.a2;
-      c = atomPosition(s, i);
-      if (!normalise(c)) continue;
-      if (!projectOut(c, s.a1)) continue;
+      if (!candidateDirection(s, i, s.a2)) continue;
       tryCandidate(s, k);
+      if (s.mayStopUnbuildable && k.q >= 2 && dihedralBeyondList(s, k)) {
+        s.stoppedUnbuildable = true;
+        return;
+      }
     }
     bool completed = false;
     if (k.q == 0 && !k.mirror) {

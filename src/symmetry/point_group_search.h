@@ -46,6 +46,11 @@ struct Search {
   int pass = 0;                       // passes through the naming tail
   char code[3] = {'C', '1', ' '};     // group code being built
   int n = 1;                          // principal order set by the tail
+  // Whether the search may stop once the group is known to be one whose list cannot be built, and
+  // whether it did.
+  bool mayStopUnbuildable = false;
+  bool stoppedUnbuildable = false;
+  bool lastTwoFoldFirst = true;  // see SearchShortcuts
 };
 
 // --- geometry on the working coordinates (point_group_geometry.cpp) ---

@@ -14,6 +14,7 @@
 #include "support/symtol.h"
 #include "symmetry/element_tests.h"
 #include "symmetry/partner_checker.h"
+#include "symmetry/partner_tree.h"
 #include "symmetry/rotation_axis.h"
 
 namespace corvin {
@@ -91,7 +92,13 @@ TEST(PartnerSearch, IndexAnswersExactlyAsTheScan) {
       const int type = 1 + static_cast<int>(rng() % 3);
       const int expected = firstPartnerByScan(n, types.data(), xyz.data(), p, type, symtolRef());
       ASSERT_EQ(index.firstPartner(p, type), expected) << "trial " << trial << " query " << q << " tol " << tol;
-      ASSERT_EQ(index.anyPartner(p, type) >= 0, expected >= 0) << "trial " << trial << " query " << q << " tol " << tol;
+      // Any partner will do, but it must be one: of the type and agreeing.
+      const int some = index.anyPartner(p, type);
+      ASSERT_EQ(some >= 0, expected >= 0) << "trial " << trial << " query " << q << " tol " << tol;
+      if (some >= 0) {
+        ASSERT_EQ(types[static_cast<std::size_t>(some)], type);
+        ASSERT_EQ(firstPartnerByScan(1, &type, xyz.data() + 3 * some, p, type, tol), 0) << "trial " << trial << " query " << q;
+      }
       if (retunable) {
         ASSERT_EQ(retuned->firstPartner(p, type), expected) << "retuned, trial " << trial << " query " << q;
       }
@@ -99,6 +106,31 @@ TEST(PartnerSearch, IndexAnswersExactlyAsTheScan) {
     }
   }
   EXPECT_GT(indexedQueries, 10000);
+}
+
+// The interval of values agreeing with a coordinate: its inner ends agree, the outer ends reach the
+// true ends within 1e-11 of the scale, and values just beyond them do not agree (the rest of the
+// point agreeing exactly).
+TEST(PartnerSearch, AgreementRangeHoldsExactlyTheAgreeingValues) {
+  const double values[] = {0.0, 1e-3, 0.3, 1.0, 5.0, 1234.5, 2e6};
+  const double tolerances[] = {1e-6, 1e-4, 0.05, 0.5, 0.9, 0.99};
+  for (const double magnitude : values) {
+    for (const double sign : {1.0, -1.0}) {
+      const double a = sign * magnitude;
+      for (const double tol : tolerances) {
+        const AgreementRange r = agreementRange(a, tol);
+        const auto agrees = [&](double y) {
+          const double p[3] = {a, 1.0, 2.0}, q[3] = {y, 1.0, 2.0};
+          return agreesUnder(p, q, tol);
+        };
+        const double scale = 1e-11 * (std::fabs(r.outerHi) + std::fabs(r.outerLo) + 1.0);
+        EXPECT_TRUE(agrees(r.innerLo) && agrees(r.innerHi) && agrees(a)) << a << " " << tol;
+        EXPECT_LE(r.innerHi - r.innerLo, r.outerHi - r.outerLo);
+        EXPECT_FALSE(agrees(r.outerLo - scale) || agrees(r.outerHi + scale)) << a << " " << tol;
+        EXPECT_TRUE(agrees(r.outerLo + scale) && agrees(r.outerHi - scale)) << a << " " << tol;
+      }
+    }
+  }
 }
 
 // The least tolerance of a point: under any smaller one no atom of the type agrees with it, and a
