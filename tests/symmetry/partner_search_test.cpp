@@ -283,6 +283,48 @@ TEST(PartnerSearch, CertifiedAnswersAreThoseOfTheFullTests) {
   }
 }
 
+// A certificate reaches exactly as far as its slack allows: 48 atoms on the corners of a cube of
+// half side L, so every partner has the same least slack s, and two more on the corners whose images
+// move farthest under the identity plus d in each entry of the first row (by 3 d L). Moved by more
+// than s that image leaves its partner's window, and the certificate of the identity must not claim
+// the map; moved by a little less it stays, and the certificate covers it.
+TEST(PartnerSearch, CertificatesReachNoFartherThanTheSlack) {
+  const double L = 2.0, tol = 1e-3;
+  std::vector<double> xyz;
+  std::vector<int> types;
+  for (int type = 1; type <= 8; ++type) {
+    for (int corner = 0; corner < 8; ++corner) {
+      const double c[3] = {corner & 1 ? L : -L, corner & 2 ? L : -L, corner & 4 ? L : -L};
+      if (c[0] == c[1] && c[1] == c[2]) continue;  // the two extreme corners come last
+      xyz.insert(xyz.end(), c, c + 3);
+      types.push_back(type);
+    }
+  }
+  xyz.insert(xyz.end(), {L, L, L, -L, -L, -L});
+  types.insert(types.end(), {1, 1});
+  const int n = static_cast<int>(types.size());
+  PartnerCache cache;
+  const PartnerIndex& index = cache.indexFor(n, types.data(), xyz.data(), tol, 0);
+  double slack = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < n; ++i) slack = std::min(slack, index.slack(xyz.data() + 3 * i, i));
+  const Mat3 identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  cache.certify(identity, slack);
+  for (const double reach : {0.8 / (1.0 + tol), 1.2}) {  // 3 d L as a multiple of the slack
+    const double d = reach * slack / (3.0 * L);
+    Mat3 map = identity;
+    for (int col = 0; col < 3; ++col) map[static_cast<std::size_t>(3 * col)] += d;
+    bool every = true;  // the truth, by the scan
+    for (int i = 0; i < n && every; ++i) {
+      const double* x = xyz.data() + 3 * i;
+      double image[3];
+      for (int r = 0; r < 3; ++r) image[r] = map[r] * x[0] + map[r + 3] * x[1] + map[r + 6] * x[2];
+      every = firstPartnerByScan(n, types.data(), xyz.data(), image, types[static_cast<std::size_t>(i)], tol) >= 0;
+    }
+    EXPECT_EQ(every, reach < 1.0) << reach;  // the fixture: the move decides
+    EXPECT_EQ(cache.certified(map), every) << reach;
+  }
+}
+
 // A cache kept across tolerances, as the ladder keeps it, answers every test as the full test does:
 // a pass found at one tolerance may serve only larger ones, a failure only smaller ones, and each
 // set of atoms only itself, also when two sets take turns in the same array.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/symtol.h"
+#include "symmetry/agreement.h"
 #include "symmetry/operation_table.h"
 #include "symmetry/operations.h"
 #include "symmetry/partner_checker.h"
@@ -85,6 +86,30 @@ TEST(PermutationMemory, ProvenPartnersAreThoseOfTheQuery) {
       }
       EXPECT_GT(proven, 0) << noise << " " << doubled;
     }
+  }
+}
+
+// The proof distance leaves room for the whole window: two atoms of one type closer than two reaches
+// (and one of another type that spreads the molecule), and an image at the far end of the lower
+// atom's window, towards the other. The lower atom agrees, so the other must not be proven the lowest
+// partner, however close the image lies to it.
+TEST(PermutationMemory, NoProofWhereALowerAtomAgrees) {
+  for (const double tol : {1e-4, 1e-3, 0.05}) {
+    const double x0 = 2.0;
+    const double reach = agreementRange(x0, tol).innerHi - x0;  // an agreeing image this far out
+    const double separation = 1.5 * reach;
+    const std::vector<double> xyz{x0, 0.0, 0.0, x0 + separation, 0.0, 0.0, 0.0, x0, x0};
+    const std::vector<int> types{6, 6, 7};
+    PermutationMemory memory;
+    PermutationMemory::Set* set = memory.setFor(3, types.data(), xyz.data());
+    ASSERT_NE(set, nullptr);
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double proof = set->proofDistance(identity, tol);
+    const double image[3] = {x0 + reach, 0.0, 0.0};
+    ASSERT_EQ(firstPartnerByScan(3, types.data(), xyz.data(), image, 6, tol), 0) << tol;
+    EXPECT_FALSE(set->provenPartner(image, 1, tol, proof)) << tol;
+    // An image on the upper atom is proven: the proof is of use.
+    EXPECT_TRUE(set->provenPartner(xyz.data() + 3, 1, tol, proof)) << tol;
   }
 }
 
