@@ -12,8 +12,9 @@ struct SearchShortcuts {
   // work and R are then left as far as the search got, and stoppedUnbuildable is set.
   bool stopUnbuildable = false;
   bool stoppedUnbuildable = false;
-  // Find the best perpendicular two-fold axis of a molecule that is no spherical top from the last
-  // atom back (the same axis); off only to compare with the scan in order.
+  // Once a perpendicular two-fold axis of a molecule that is no spherical top is found, look for
+  // the best one from the last atom back (the same axis); off only to compare with the scan in
+  // order.
   bool lastTwoFoldFirst = true;
 };
 
