@@ -110,7 +110,7 @@ void findPointGroup(const int* natoms, const int* types, const double* xyz, doub
   s.partners->atomsChanged();  // a kept cache may have seen other coordinates in work
   if (shortcuts != nullptr) {
     s.mayStopUnbuildable = shortcuts->stopUnbuildable;
-    s.lastTwoFoldFirst = shortcuts->lastTwoFoldFirst;
+    s.bestFromTheEnd = shortcuts->bestFromTheEnd;
   }
   search(s);
   if (s.stoppedUnbuildable) {
