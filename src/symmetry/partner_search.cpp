@@ -66,7 +66,7 @@ int firstPartnerByScan(int n, const int* types, const double* xyz, const double*
 }
 
 PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz)
-    : n_(n), types_(types), xyz_(xyz), tol_(symtol) {
+    : n_(n), types_(types), xyz_(xyz), tol_(symtol), scale_(symtol) {
   if (n_ <= 0 || IndexMemoryScope::refused()) return;  // no copy: every query scans the caller's arrays
   try {
     xyzCopy_.assign(xyz, xyz + 3 * static_cast<std::size_t>(n));
@@ -101,6 +101,7 @@ bool PartnerIndex::retune() {
   const bool gridded = tol_ >= 0.0 && tol_ < 1.0, willBe = tol >= 0.0 && tol < 1.0;
   if ((n_ >= kMinIndexedAtoms && gridded != willBe) || (n_ > 0 && xyzCopy_.empty())) return false;
   tol_ = tol;
+  scale_ = AgreementScale(tol);
   return true;
 }
 
@@ -260,7 +261,7 @@ const PartnerTree* PartnerIndex::tree() const {
 int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) const {
   const PartnerTree* t = tree();
   AgreementRange range[3];
-  for (int c = 0; c < 3; ++c) range[c] = agreementRange(p[c], tol_);
+  for (int c = 0; c < 3; ++c) range[c] = agreementRange(p[c], scale_);
   const bool finite = std::isfinite(range[0].outerLo) && std::isfinite(range[0].outerHi) &&
                       std::isfinite(range[1].outerLo) && std::isfinite(range[1].outerHi) &&
                       std::isfinite(range[2].outerLo) && std::isfinite(range[2].outerHi);
@@ -323,7 +324,7 @@ int PartnerIndex::find(const double* p, int type, bool anyWill) const {
   }
   std::int64_t lo[3], span[3];
   for (int c = 0; c < 3; ++c) {
-    const AgreementRange r = agreementRange(p[c], tol_);
+    const AgreementRange r = agreementRange(p[c], scale_);
     const double from = r.outerLo * inverseCell_, to = r.outerHi * inverseCell_;
     if (!(std::fabs(from) <= kMaxCellCoordinate && std::fabs(to) <= kMaxCellCoordinate)) {
       return treeFind(p, type, anyWill, best);

@@ -91,6 +91,7 @@ class PartnerIndex {
   const int* types_;
   const double* xyz_;
   double tol_;
+  AgreementScale scale_;  // of tol_
   double cell_ = 0.0;
   double inverseCell_ = 0.0;
   bool indexed_ = false;
