@@ -53,20 +53,36 @@ struct AgreementRange {
   double outerLo, outerHi, innerLo, innerHi;
 };
 
-inline AgreementRange agreementRange(double a, double tol) {
-  const double h = 0.5 * tol, m = std::fabs(a);
-  const double hi = (m * (1.0 + h) + h) / (1.0 - h);
-  const double near = (m * (1.0 - h) - h) / (1.0 + h);
-  const double lo = near >= 0.0 ? near : m - h / (1.0 - h);
+// The factors of those ends under one tolerance, computed once (their rounding is far inside the
+// margin).
+struct AgreementScale {
+  double up = 1.0, upAdd = 0.0, down = 1.0, downSub = 0.0;  // (1+h)/(1-h), h/(1-h), (1-h)/(1+h), h/(1+h)
+  bool inner = false;
+  AgreementScale() = default;
+  explicit AgreementScale(double tol)
+      : up((1.0 + 0.5 * tol) / (1.0 - 0.5 * tol)),
+        upAdd(0.5 * tol / (1.0 - 0.5 * tol)),
+        down((1.0 - 0.5 * tol) / (1.0 + 0.5 * tol)),
+        downSub(0.5 * tol / (1.0 + 0.5 * tol)),
+        inner(tol >= 1e-6) {}
+};
+
+inline AgreementRange agreementRange(double a, const AgreementScale& f) {
+  const double m = std::fabs(a);
+  const double hi = m * f.up + f.upAdd;
+  const double near = m * f.down - f.downSub;
+  const double lo = near >= 0.0 ? near : m - f.upAdd;
   const double pad = 1e-12 * (hi + 1.0);
   AgreementRange r{lo - pad, hi + pad, lo + pad, hi - pad};
-  if (!(tol >= 1e-6)) {
+  if (!f.inner) {
     r.innerLo = 1.0;
     r.innerHi = -1.0;
   }
   if (a < 0.0) r = AgreementRange{-r.outerHi, -r.outerLo, -r.innerHi, -r.innerLo};
   return r;
 }
+
+inline AgreementRange agreementRange(double a, double tol) { return agreementRange(a, AgreementScale(tol)); }
 
 // The farthest an agreeing value can lie from any a with |a| <= m, under a tolerance in [0, 1): the
 // upper end of the interval of m less m (the interval of |a| only grows with |a|, and its upper side

@@ -141,6 +141,16 @@ float roundedDown(double v) {
 
 }  // namespace
 
+void PartnerCache::noteFailureAt(int place) {
+  if (current_ == nullptr) return;
+  RecentFailures& r = current_->recent;
+  for (int& p : r) {
+    if (p == place) return;  // already among them
+  }
+  for (std::size_t i = r.size() - 1; i > 0; --i) r[i] = r[i - 1];
+  r[0] = place;
+}
+
 void PartnerCache::rememberFailure(const Element& e, int atom, double bound) {
   if (current_ == nullptr || !index_ || std::isnan(bound) || IndexMemoryScope::refused()) return;
   const Failure failure{atom, roundedDown(bound)};

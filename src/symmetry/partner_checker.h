@@ -157,19 +157,32 @@ int PartnerChecker::everyImageHasPartner(int n, const int* types, const double* 
   double slack = std::numeric_limits<double>::infinity();
   // The answer does not depend on the order in which the atoms are checked, only the work.
   const int* order = cache.checkOrder();
+  // Failing at the atom in place k, the image x has no partner under this tolerance or any below
+  // it; the test still has to run from place `from` above that bound.
+  const auto fail = [&](int k, int from, const Vec3& x) {
+    if (k >= kFailuresRecordedFrom) {
+      const double above = std::nextafter(index.tolerance(), std::numeric_limits<double>::infinity());
+      cache.rememberFailure(element, from,
+                            std::max(index.leastTolerance(x.data(), types[order != nullptr ? order[k] : k]), above));
+      cache.noteFailureAt(k);
+    }
+    return kTestFalse;
+  };
   for (int k = known.from; k < n; ++k) {
-    if (k == consult && cache.certified(map)) break;
+    if (k == consult) {
+      if (cache.certified(map)) break;
+      // One atom often fails many elements: the places where recent tests failed go first.
+      for (const int place : cache.recentFailures()) {
+        if (place <= k || place >= n) continue;
+        const int b = order != nullptr ? order[place] : place;
+        const Vec3 x = image(xyz + 3 * b);
+        if (index.anyPartner(x.data(), types[b]) < 0) return fail(place, known.from, x);
+      }
+    }
     const int b = order != nullptr ? order[k] : k;
     const Vec3 x = image(xyz + 3 * b);
     const int partner = index.anyPartner(x.data(), types[b]);
-    if (partner < 0) {
-      if (k >= kFailuresRecordedFrom) {
-        // Failing here, the image has no partner under this tolerance or any below it.
-        const double above = std::nextafter(index.tolerance(), std::numeric_limits<double>::infinity());
-        cache.rememberFailure(element, k, std::max(index.leastTolerance(x.data(), types[b]), above));
-      }
-      return kTestFalse;
-    }
+    if (partner < 0) return fail(k, k, x);
     if (certifies) {
       slack = std::min(slack, index.slack(x.data(), partner));
       if (k == n - 1) cache.certify(map, slack);

@@ -64,7 +64,7 @@ int firstPartnerByScan(int n, const int* types, const double* xyz, const double*
 }
 
 PartnerIndex::PartnerIndex(int n, const int* types, const double* xyz, double tol)
-    : n_(n), types_(types), xyz_(xyz), tol_(tol) {
+    : n_(n), types_(types), xyz_(xyz), tol_(tol), scale_(tol) {
   if (n_ <= 0 || IndexMemoryScope::refused()) return;  // no copy: every query scans the caller's arrays
   try {
     xyzCopy_.assign(xyz, xyz + 3 * static_cast<std::size_t>(n));
@@ -96,6 +96,7 @@ bool PartnerIndex::retune(double tol) {
   const bool gridded = tol_ >= 0.0 && tol_ < 1.0, willBe = tol >= 0.0 && tol < 1.0;
   if ((n_ >= kMinIndexedAtoms && gridded != willBe) || (n_ > 0 && xyzCopy_.empty())) return false;
   tol_ = tol;
+  scale_ = AgreementScale(tol);
   return true;
 }
 
@@ -229,7 +230,7 @@ inline std::pair<int, int> PartnerIndex::cellRange(std::int64_t x, std::int64_t 
   }
 }
 
-// fuzeq_ on the three components, with symtol as it was when the index was built (the same
+// fuzeq_ on the three components, with the tolerance the index was built for (the same
 // expression, so the same answers).
 inline bool PartnerIndex::agrees(const double* p, const double* y) const { return agreesUnder(p, y, tol_); }
 
@@ -253,7 +254,7 @@ const PartnerTree* PartnerIndex::tree() const {
 int PartnerIndex::treeFind(const double* p, int type, bool anyWill, int best) const {
   const PartnerTree* t = tree();
   AgreementRange range[3];
-  for (int c = 0; c < 3; ++c) range[c] = agreementRange(p[c], tol_);
+  for (int c = 0; c < 3; ++c) range[c] = agreementRange(p[c], scale_);
   const bool finite = std::isfinite(range[0].outerLo) && std::isfinite(range[0].outerHi) &&
                       std::isfinite(range[1].outerLo) && std::isfinite(range[1].outerHi) &&
                       std::isfinite(range[2].outerLo) && std::isfinite(range[2].outerHi);
@@ -316,7 +317,7 @@ int PartnerIndex::find(const double* p, int type, bool anyWill) const {
   }
   std::int64_t lo[3], span[3];
   for (int c = 0; c < 3; ++c) {
-    const AgreementRange r = agreementRange(p[c], tol_);
+    const AgreementRange r = agreementRange(p[c], scale_);
     const double from = r.outerLo * inverseCell_, to = r.outerHi * inverseCell_;
     if (!(std::fabs(from) <= kMaxCellCoordinate && std::fabs(to) <= kMaxCellCoordinate)) {
       return treeFind(p, type, anyWill, best);

@@ -93,6 +93,7 @@ class PartnerIndex {
   const int* types_;
   const double* xyz_;
   double tol_;
+  AgreementScale scale_;  // of tol_
   double cell_ = 0.0;
   double inverseCell_ = 0.0;
   bool indexed_ = false;
@@ -156,6 +157,14 @@ class PartnerCache {
   void rememberPass(const Element& e);
   // The test failed at atom `atom`, whose image finds no partner under any tolerance below `bound`.
   void rememberFailure(const Element& e, int atom, double bound);
+  // Places in checkOrder of the atoms at which the latest tests on the atoms of the last indexFor
+  // failed past their first atoms (0 where none, a place no test fails at), the latest first; a new
+  // test checks them early,
+  // since one atom often fails many elements.
+  static constexpr std::size_t kRecentFailures = 4;
+  using RecentFailures = std::array<int, kRecentFailures>;
+  const RecentFailures& recentFailures() const { return current_ != nullptr ? current_->recent : kNoRecentFailures; }
+  void noteFailureAt(int place);
 
   // Certificates of passed element tests on the atoms of the last indexFor: the linear map the test
   // applied to the atoms (column-major) and the least slack of the partners it found. Another test
@@ -185,7 +194,9 @@ class PartnerCache {
     ElementTable<Failure> failures{kFailureSlots};
     std::vector<Certificate> certificates;
     std::vector<int> order;  // see checkOrder
+    RecentFailures recent{};
   };
+  static constexpr RecentFailures kNoRecentFailures{};
   Memory* memoryFor(int n, const int* types, const double* xyz, double tol);
 
   PartnerIndex* index_ = nullptr;               // the index of the last indexFor

@@ -80,6 +80,7 @@ int PartnerTree::find(const double* p, int type, bool anyWill, double tol, const
     q.innerHi[c] = range[c].innerHi;
     if (!(range[c].innerLo <= range[c].innerHi)) q.inner = false;
   }
+  if (anyWill) return visitAny(root->second, q);
   int best = below;
   // The leaf where p itself would lie first: an image usually lands on or next to its partner, and
   // an early answer prunes the rest.
@@ -93,12 +94,10 @@ int PartnerTree::find(const double* p, int type, bool anyWill, double tol, const
     const Atom& a = atoms_[static_cast<std::size_t>(k)];
     if (a.atom >= best) break;
     if (agreesUnder(p, a.xyz, tol)) {
-      if (anyWill) return a.atom;
       best = a.atom;
       break;
     }
   }
-  if (anyWill) return visitAny(root->second, q);
   visit(root->second, q, best);
   return best == below ? -1 : best;
 }

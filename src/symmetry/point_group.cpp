@@ -108,7 +108,7 @@ void findPointGroup(const int* natoms, const int* types, const double* xyz, doub
   s.callerTol = *tol;
   if (shortcuts != nullptr) {
     s.mayStopUnbuildable = shortcuts->stopUnbuildable;
-    s.lastTwoFoldFirst = shortcuts->lastTwoFoldFirst;
+    s.bestFromTheEnd = shortcuts->bestFromTheEnd;
   }
   s.checker->attach(count, types, work);
   search(s);

@@ -10,9 +10,9 @@ struct SearchShortcuts {
   // work and R are then left as far as the search got, and stoppedUnbuildable is set.
   bool stopUnbuildable = false;
   bool stoppedUnbuildable = false;
-  // Find the best perpendicular two-fold axis of a molecule that is no spherical top from the last
-  // atom back (the same axis); off only to compare with the scan in order.
-  bool lastTwoFoldFirst = true;
+  // Once a perpendicular axis of the highest order a candidate can have is found, look for the
+  // best one from the last atom back (the same axis); off only to compare with the scan in order.
+  bool bestFromTheEnd = true;
 };
 
 // symaxs_ (same arguments and results).

@@ -136,25 +136,29 @@ bool sphericalMainAxisFromPairs(Search& s) {
   return visitMidpointDirections(s, nullptr, higherAxis);
 }
 
-// For lastTwoFoldAtom: the atom direction i as a candidate, perpendicular to the main axis; false
+// For lastAtomOfOrderAfter: the atom direction i as a candidate, perpendicular to the main axis; false
 // when it gives none.
 bool candidateDirection(const Search& s, int i, Vec3& c) {
   c = atomPosition(s, i);
   return normalise(c) && projectOut(c, s.a1);
 }
 
-// The last atom whose direction is a two-fold axis perpendicular to the main axis, taken as the
-// best candidate (returns natoms: the scan in order has nothing left to do); 0 when there is none.
-int lastTwoFoldAtom(Search& s, Candidates& k) {
-  for (int i = s.natoms - 1; i >= 0; --i) {
+// The highest order a candidate can have: 5 on a spherical top whose main axis is not five-fold,
+// 4 on one whose main axis is, 2 otherwise (see candidateOrder).
+int highestCandidateOrder(const Search& s, int m1) {
+  if (s.shape != kShapeSpherical) return 2;
+  return m1 == 5 ? 4 : 5;
+}
+
+// The last atom after atom `after` whose direction is a candidate of the given order becomes the
+// best candidate, if there is one.
+void lastAtomOfOrderAfter(const Search& s, Candidates& k, int after, int order) {
+  for (int i = s.natoms - 1; i > after; --i) {
     Vec3 c;
-    if (!candidateDirection(s, i, c) || !isAxis(s, 2, c)) continue;
+    if (!candidateDirection(s, i, c) || candidateOrder(s, c, k.m1) != order) continue;
     k.best = c;
-    k.q = 2;
-    s.a2 = c;
-    return s.natoms;
+    return;
   }
-  return 0;
 }
 
 // Whether the first perpendicular search, once it has found a candidate of order 2 or more about a
@@ -172,22 +176,21 @@ bool dihedralBeyondList(const Search& s, const Candidates& k) {
 void perpendicularSearch(Search& s) {
   for (;;) {
     Candidates k{s.orders[0], s.orders[0] > 1 ? kPi / s.orders[0] : 0.0};
-    // The candidates go through the atoms in order, and a later one of the same order replaces the
-    // best unless it is a half-step turn. Where no order above 2 can be met (no spherical top),
-    // the last atom direction that is a two-fold axis is therefore the best one: found from the end,
-    // the others need no test. Only when there is none do the atoms go through in order.
-    // Where any candidate of order 2 would stop the search (dihedralBeyondList), the first one
-    // found in order is as good.
-    const bool stopsAtAny = s.mayStopUnbuildable && dihedralBeyondList(s, Candidates{k.m1, 0.0, 2});
-    const bool fromTheEnd = s.lastTwoFoldFirst && s.shape != kShapeSpherical && !stopsAtAny;
-    const int firstAtom = fromTheEnd ? lastTwoFoldAtom(s, k) : 0;
-    for (int i = firstAtom; i < s.natoms; ++i) {
+    // A later candidate of the best order replaces the best unless it is a half-step turn. Once a
+    // candidate has the highest order any can have, only a later atom direction of that order
+    // replaces it: the last such, found from the end, spares the tests of the atoms between.
+    const int top = highestCandidateOrder(s, k.m1);
+    for (int i = 0; i < s.natoms; ++i) {
       // The candidate direction lives in a2, which keeps the last one when the loop ends.
       if (!candidateDirection(s, i, s.a2)) continue;
       tryCandidate(s, k);
       if (s.mayStopUnbuildable && k.q >= 2 && dihedralBeyondList(s, k)) {
         s.stoppedUnbuildable = true;
         return;
+      }
+      if (s.bestFromTheEnd && k.q == top) {
+        lastAtomOfOrderAfter(s, k, i, top);
+        break;
       }
     }
     bool completed = false;

@@ -50,7 +50,7 @@ struct Search {
   // whether it did.
   bool mayStopUnbuildable = false;
   bool stoppedUnbuildable = false;
-  bool lastTwoFoldFirst = true;  // see SearchShortcuts
+  bool bestFromTheEnd = true;  // see SearchShortcuts
 };
 
 // --- geometry on the working coordinates (point_group_geometry.cpp) ---

@@ -158,10 +158,11 @@ TEST(LadderShortcuts, StopOnUnbuildableGroupOnlyWhereTheGroupIsDnh20) {
   EXPECT_GT(otherOrder20, 0);
 }
 
-// The best perpendicular two-fold axis looked for from the last atom back is the one the scan in
-// order finds: every answer of the group search is the same to the bit, on the fixtures (plain and
-// noisy) at a few tolerances and on the molecules above at every tolerance of the ladder.
-TEST(LadderShortcuts, LastTwoFoldFirstAnswersAsTheScanInOrder) {
+// The best perpendicular axis looked for from the last atom back, once one of the highest order a
+// candidate can have is found, is the one the scan in order finds: every answer of the group search
+// is the same to the bit, on the fixtures (plain and noisy) at a few tolerances and on the
+// molecules above at every tolerance of the ladder.
+TEST(LadderShortcuts, BestFromTheEndAnswersAsTheScanInOrder) {
   struct Case {
     std::string name;
     std::vector<double> xyz;
@@ -172,6 +173,20 @@ TEST(LadderShortcuts, LastTwoFoldFirstAnswersAsTheScanInOrder) {
   std::vector<double> ladder;
   for (double x = 1e-4 * kLadderFactor; x <= kLadderLimit; x *= kLadderFactor) ladder.push_back(x);
   for (Cluster& c : laddersToTheLimit()) cases.push_back({c.name, c.xyz, c.types, ladder});
+  // A larger cloud at the wide tolerances, where it is a spherical top with candidates of every order.
+  {
+    std::mt19937 cloudRng(2024);
+    std::uniform_real_distribution<double> coord(-10.0, 10.0);
+    Case cloud{"random cloud of 1000", {}, {}, {}};
+    for (int i = 0; i < 1000; ++i) {
+      cloud.xyz.insert(cloud.xyz.end(), {coord(cloudRng), coord(cloudRng), coord(cloudRng)});
+      cloud.types.push_back(6 + i % 3);
+    }
+    for (const double x : ladder) {
+      if (x > 0.6) cloud.tolerances.push_back(x);
+    }
+    cases.push_back(cloud);
+  }
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> noise(-1e-3, 1e-3);
   for (const test::Molecule& ideal : test::allMolecules()) {
@@ -190,7 +205,7 @@ TEST(LadderShortcuts, LastTwoFoldFirstAnswersAsTheScanInOrder) {
       int order[2] = {0, 0};
       for (int k = 0; k < 2; ++k) {
         SearchShortcuts shortcuts;
-        shortcuts.lastTwoFoldFirst = k == 0;
+        shortcuts.bestFromTheEnd = k == 0;
         findPointGroup(&n, c.types.data(), c.xyz.data(), work[k].data(), R[k], grp[k], &order[k], &tol[k], &on, &on,
                        &shortcuts);
       }
