@@ -10,7 +10,7 @@
 #include "corvin/symmetry.h"
 #include "fuzz_input.h"
 #include "harness.h"
-#include "symmetry/shell_transforms.h"
+#include "symmetry/tables/shell_transforms.h"
 #include "symmetry_input.h"
 
 namespace {

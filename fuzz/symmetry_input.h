@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "fuzz_input.h"
-#include "symmetry/operation_table.h"  // kMaxOps, the places of an operation list
+#include "symmetry/operations/operation_table.h"  // kMaxOps, the places of an operation list
 
 namespace corvin::fuzz {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "symmetry/conventions.h"
-#include "symmetry/vector3.h"
+#include "symmetry/primitives/conventions.h"
+#include "symmetry/primitives/vector3.h"
 
 namespace corvin::test {
 namespace {

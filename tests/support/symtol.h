@@ -1,7 +1,7 @@
 // Test support: sets the process-wide symmetry tolerance for a scope and puts the old value back.
 #pragma once
 
-#include "symmetry/conventions.h"
+#include "symmetry/primitives/conventions.h"
 
 namespace corvin::test {
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "irreps.h"
-#include "symmetry/operations.h"
+#include "symmetry/operations/group_operations.h"
+#include "symmetry/operations/operations.h"
 
 namespace corvin::derive {
 
