@@ -75,7 +75,7 @@ TEST_P(SymmetrySearchSweep, AnswersAsWithoutTheFailureOrRefuses) {
         EXPECT_EQ(s.ndof, 3 * c.atoms() - 6) << "allocation " << k;
       },
       GetParam().stride);
-  EXPECT_GT(allocations, 1000);
+  EXPECT_GT(allocations, 200);  // a sweep with something to refuse: the caches of every step
   EXPECT_LE(refusals, 5);  // the five scratch blocks at most
 }
 

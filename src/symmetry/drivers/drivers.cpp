@@ -184,12 +184,10 @@ SearchOutcome searchOperations(const int* natoms, const int* types, const double
 
 namespace {
 
-// Orbits, degrees of freedom and symmetrised coordinates of one search, then operations and
+// The symmetrised coordinates of one search whose orbits were counted, then operations and
 // coordinates turned back into the caller's orientation.
-void finishSearch(int natoms, double* xyz, const double* R, int nops, double* symops, const char* grp,
-                  int norder, int* nuniq, int* ndof, double tol, const int* atmperm, int* iuniq,
-                  int* iwork, int* marks) {
-  countDegreesOfFreedom(natoms, nops, grp, norder, ndof, nuniq, iuniq, atmperm, marks);
+void finishCoordinates(int natoms, double* xyz, const double* R, int nops, double* symops, const int* nuniq,
+                       double tol, const int* atmperm, int* iuniq, int* iwork) {
   tidysym_(&natoms, nuniq, iuniq, &nops, atmperm, symops, iwork, xyz, &tol);
   for (int k = 1; k <= nops; ++k) conjugateBack(R, symops + 9 * (k - 1));
   for (int i = 0; i < natoms; ++i) {
@@ -197,6 +195,14 @@ void finishSearch(int natoms, double* xyz, const double* R, int nops, double* sy
     const double v[3] = {x[0], x[1], x[2]};
     for (int j = 0; j < 3; ++j) x[j] = R[0 + 3 * j] * v[0] + R[1 + 3 * j] * v[1] + R[2 + 3 * j] * v[2];
   }
+}
+
+// Orbits, degrees of freedom and symmetrised coordinates of one search (finishCoordinates).
+void finishSearch(int natoms, double* xyz, const double* R, int nops, double* symops, const char* grp,
+                  int norder, int* nuniq, int* ndof, double tol, const int* atmperm, int* iuniq,
+                  int* iwork, int* marks) {
+  countDegreesOfFreedom(natoms, nops, grp, norder, ndof, nuniq, iuniq, atmperm, marks);
+  finishCoordinates(natoms, xyz, R, nops, symops, nuniq, tol, atmperm, iuniq, iwork);
 }
 
 // A list that is a whole group: as many operations as its code and order say, and its permutations
@@ -320,14 +326,25 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
       continue;
     }
     uncounted.reset();
-    finishSearch(natoms, xyzA, R, higher.nops, symops.data(), higher.grp, higher.norder, &higher.nuniq,
-                 &higher.ndof, x, s.atmperm.data(), s.iuniq.data(), s.iwork.data(), s.marks.data());
-    if (o.removed > 0 || !columnsArePermutations(natoms, higher.nops, s.atmperm.data(), s.marks.data())) continue;
-    const bool holdsExact = higher.nops > nops && exactGroup.containedIn(higher.nops, s.atmperm.data());
-    const bool becameLinear = isLinearGroup(higher.grp) && !isLinearGroup(grp) && !sameGroup(grp, group::CI);
-    const bool higherGroup = holdsExact || higher.nuniq < nuniq ||
-                             (higher.ndof > 0 && higher.ndof < ndof && higher.nuniq == nuniq) || becameLinear;
-    if (higherGroup && isWholeGroup(natoms, higher.grp, higher.norder, higher.nops, s.atmperm.data())) return true;
+    countDegreesOfFreedom(natoms, higher.nops, higher.grp, higher.norder, &higher.ndof, &higher.nuniq,
+                          s.iuniq.data(), s.atmperm.data(), s.marks.data());
+    const bool taken = o.removed == 0 && columnsArePermutations(natoms, higher.nops, s.atmperm.data(), s.marks.data()) &&
+                       [&] {
+                         const bool holdsExact = higher.nops > nops && exactGroup.containedIn(higher.nops, s.atmperm.data());
+                         const bool becameLinear =
+                             isLinearGroup(higher.grp) && !isLinearGroup(grp) && !sameGroup(grp, group::CI);
+                         const bool higherGroup = holdsExact || higher.nuniq < nuniq ||
+                                                  (higher.ndof > 0 && higher.ndof < ndof && higher.nuniq == nuniq) ||
+                                                  becameLinear;
+                         return higherGroup && isWholeGroup(natoms, higher.grp, higher.norder, higher.nops, s.atmperm.data());
+                       }();
+    // The coordinates of a step not taken are overwritten by the next step's: only those of the step
+    // taken and of the last step are finished.
+    if (taken || last) {
+      finishCoordinates(natoms, xyzA, R, higher.nops, symops.data(), &higher.nuniq, x, s.atmperm.data(),
+                        s.iuniq.data(), s.iwork.data());
+    }
+    if (taken) return true;
   }
 }
 

@@ -161,6 +161,24 @@ void lastAtomOfOrderAfter(const Search& s, Candidates& k, int after, int order) 
   }
 }
 
+// Whether no candidate after atom `after` has order 5 (spherical top, main order not 5): neither an
+// atom direction nor, where the scan would try it, its half-step turn is a five-fold axis that is
+// no two-fold one. The five-fold tests go first: on most directions they fail on the first atoms.
+bool noFiveFoldAfter(const Search& s, const Candidates& k, int after) {
+  const auto orderFive = [&](const Vec3& d) { return isAxis(s, 5, d) && !isAxis(s, 2, d); };
+  for (int i = after + 1; i < s.natoms; ++i) {
+    Vec3 c;
+    if (!candidateDirection(s, i, c)) continue;
+    if (orderFive(c)) return false;
+    if (k.m1 <= 2) continue;
+    Vec3 t = turned(c, k.halfStep, s.a1);
+    if (!normalise(t) || !orderFive(t)) continue;
+    // The turn is tried after a direction of order 2 or 4, or one whose plane is a mirror.
+    if (isAxis(s, 2, c) || isMirror(s, unitCross(s.a1, c))) return false;
+  }
+  return true;
+}
+
 // Whether the first perpendicular search, once it has found a candidate of order 2 or more about a
 // main axis of order 20, fixes the group as "DNH" with n 20. It does when the plane perpendicular to
 // the main axis is a mirror: the axis table then holds the main axis with order 20 (the highest
@@ -178,8 +196,11 @@ void perpendicularSearch(Search& s) {
     Candidates k{s.orders[0], s.orders[0] > 1 ? kPi / s.orders[0] : 0.0};
     // A later candidate of the best order replaces the best unless it is a half-step turn. Once a
     // candidate has the highest order any can have, only a later atom direction of that order
-    // replaces it: the last such, found from the end, spares the tests of the atoms between.
+    // replaces it: the last such, found from the end, spares the tests of the atoms between. On a
+    // spherical top the same holds for order 4 once no later direction is a five-fold axis, which
+    // the five-fold tests alone tell (they mostly fail on the first atoms).
     const int top = highestCandidateOrder(s, k.m1);
+    bool fourMayBeTop = top == 5;
     for (int i = 0; i < s.natoms; ++i) {
       // The candidate direction lives in a2, which keeps the last one when the loop ends.
       if (!candidateDirection(s, i, s.a2)) continue;
@@ -191,6 +212,13 @@ void perpendicularSearch(Search& s) {
       if (s.bestFromTheEnd && k.q == top) {
         lastAtomOfOrderAfter(s, k, i, top);
         break;
+      }
+      if (s.bestFromTheEnd && fourMayBeTop && k.q == 4) {
+        if (noFiveFoldAfter(s, k, i)) {
+          lastAtomOfOrderAfter(s, k, i, 4);
+          break;
+        }
+        fourMayBeTop = false;
       }
     }
     bool completed = false;
