@@ -27,6 +27,7 @@ namespace corvin {
 // once the memory of a partner index, tree or cache entry was refused, no other is tried before the
 // search ends and every later query scans, since a retry would most likely be refused too, at every
 // element test. Scopes nest, the outermost one ending the search; outside any scope nothing is kept.
+// Each SearchScope (partner_checker.h) holds one.
 class IndexMemoryScope {
  public:
   IndexMemoryScope();
