@@ -98,6 +98,7 @@ class PartnerChecker {
   // Whether the operation lists of this search keep their permutations for later searches of the
   // same molecule (the ladder's do).
   void keepPermutations() { keepPermutations_ = true; }
+  // The kept permutations themselves, for a look into what the lists found.
   PermutationMemory& keptPermutations() { return permutations_; }
 
  private:
