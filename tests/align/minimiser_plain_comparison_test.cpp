@@ -60,7 +60,7 @@ Run minimise(const Problem& p, int verbose, bool plain) {
   test::CaptureOutput capture;
   if (plain) {
     minimiseSuperposition(sp, run.result, verbose, StallRule::kRestart,
-                          EvaluationPath{test::plainSuperRObjective, false});
+                          EvaluationPath{test::plainSuperRObjective, false, false});
   } else {
     doSuperR(&sp, &run.result, verbose);
   }
