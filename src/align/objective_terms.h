@@ -158,15 +158,23 @@ struct Pose {
       : Pose(p != nullptr ? std::cos(p[0]) : 0.0, p != nullptr ? std::sin(p[0]) : 0.0,
              p != nullptr ? std::cos(p[1]) : 0.0, p != nullptr ? std::sin(p[1]) : 0.0,
              p != nullptr ? std::cos(p[2]) : 0.0, p != nullptr ? std::sin(p[2]) : 0.0, p) {
-    if (wantGrad) der.dR[1] = der.turn(0, 1, 0), der.dR[2] = der.turn(0, 0, 1);
+    if (wantGrad) {
+      XY1 = mul(der.X.m[0], der.Y.m[1]);
+      der.dR[1] = mul(XY1, der.Z.m[0]), der.dR[2] = mul(XY0, der.Z.m[1]);
+    }
     if (wantHess) addHessianFactors();
   }
-  void addHessianFactors() { der.d2R[3] = der.turn(0, 2, 0), der.d2R[4] = der.turn(0, 1, 1); }
+  // d2R_bb and d2R_bc; the first derivatives must be there.
+  void addHessianFactors() { der.d2R[3] = der.turn(0, 2, 0), der.d2R[4] = mul(XY1, der.Z.m[1]); }
 
  private:
+  // X Y and X Y' (the products turn() makes first), shared by R and the derivatives.
+  Mat3 XY0, XY1;
+
   Pose(double ca, double sa, double cb, double sb, double cc, double sc, const double* p)
       : der(factorX(ca, sa), factorY(cb, sb), factorZ(cc, sc)), turned(p != nullptr) {
-    R = mul(mul(der.X.m[0], der.Y.m[0]), der.Z.m[0]);
+    XY0 = mul(der.X.m[0], der.Y.m[0]);
+    R = mul(XY0, der.Z.m[0]);
     if (p == nullptr) return;
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) move.m[4 * r + c] = R[3 * r + c];
@@ -271,7 +279,9 @@ CORVIN_TERM_STEP void farPiece(const Scale<V>& sc, V D, V& value, V& slope, V& c
 // derivative columns (into k) and the gradient terms of a centre.
 template <int Level, typename V>
 CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, const Scale<V>& sc,
-                                 CentreTerms<V>& out, Kept<V>& k) {
+                                 CentreTerms<V>& out, Kept<V>& kept) {
+  // Made in a local and stored once at the end: stores into kept could alias the motion.
+  Kept<V> k;
   const V z{};
   const auto c = [z](double x) { return all(x, z); };
   const V* T = mo.T;
@@ -328,6 +338,7 @@ CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, co
   out.grad[1] = slope * (c(-2.0) * dot3(d, k.dmb));
   out.grad[2] = slope * (c(-2.0) * dot3(d, k.dmc));
   for (int r = 0; r < 3; ++r) out.grad[3 + r] = slope * (c(-2.0) * d[r]);
+  kept = k;
 }
 
 // The upper triangle of a centre's Hessian terms from what its first terms kept, in the plain
