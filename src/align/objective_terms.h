@@ -434,7 +434,9 @@ CORVIN_TERM_STEP void addHessianTerms(const Motion<V>& mo, const V* m, const Kep
 // A centre's Hessian terms as kUpperPadded entries.
 template <typename V>
 CORVIN_TERM_STEP void hessianEntries(const Motion<V>& mo, const V* m, const Kept<V>& k, V* hess) {
-  hessianTerms(mo, m, k, [hess](int e, V a, V b) __attribute__((always_inline)) { hess[2 * e] = a, hess[2 * e + 1] = b; });
+  hessianTerms(mo, m, k, [hess](int e, V a, V b) __attribute__((always_inline)) {
+    hess[2 * e] = a, hess[2 * e + 1] = b;
+  });
 }
 
 // Lane j of a Hessian's upper-triangle terms added to the sums.

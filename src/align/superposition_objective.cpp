@@ -11,9 +11,11 @@ using objective::Pair;
 // The constants of each centre as the evaluation meets it, from the problem's radii and weights;
 // what the centres' first terms keep is not kept beyond the centre.
 struct FreshScales {
+  explicit FreshScales(const SuperRProblem& p) : problem(p) {}
+
   const SuperRProblem& problem;
-  objective::Kept<Pair> pairKept{};
-  objective::Kept<double> oneKept{};
+  objective::Kept<Pair> pairKept;  // written, not read
+  objective::Kept<double> oneKept;
 
   objective::Scale<Pair> scale(int i) const {
     const double* w = problem.weights;
@@ -44,7 +46,7 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
   // The sums are kept apart and written out at the end, so that no store into the caller's arrays
   // can alias the centres the loop reads.
   objective::Sums sums;
-  FreshScales scales{*problem};
+  FreshScales scales(*problem);
   if (wantHess) {
     objective::addCentres<kRequestHessian>(*problem, pose, scales, sums);
   } else if (wantGrad) {
