@@ -241,8 +241,7 @@ CORVIN_TERM_STEP Scale<V> scaleOf(V radius, V weight, int objMode) {
   return s;
 }
 
-// Upper-triangle entries of the Hessian in the order the plain loop adds them, and a pad.
-constexpr int kUpper = 21;
+// The Hessian's 21 upper-triangle entries in the order the plain loop adds them, and a pad.
 constexpr int kUpperPadded = 22;
 
 // What the Hessian of a centre reads besides the motion and the centre: its difference vector, the
