@@ -2,7 +2,9 @@
 // the array form (alignCoordsA), both through the must-match pre-check of alignCentCore.
 #include <climits>
 #include <cmath>
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -56,27 +58,37 @@ void setIdentity(RotxMatrix& m) { rotMat4(m, 0.0, 0); }
 // The fit mode and reorient flag of the record entries' signed mode.
 int fitModeOf(int mode) { return mode >= 0 ? mode : (mode == INT_MIN ? INT_MAX : -mode); }
 
-// Scratch of one alignCent call.
+// Scratch of one alignCent call: the real arrays in one block, whose centre arrays are filled from
+// the records (the work arrays start at zero), the flags and the types.
 struct CentScratch {
-  std::vector<double> xyz1, xyz2, rad, weight, work1, backup;
-  std::vector<char> flags;
-  std::vector<int> type;
-
   bool take(std::size_t n) {
+    reals.reset(new (std::nothrow) double[14 * n]);
+    if (!reals) return false;
+    xyz1 = reals.get();
+    xyz2 = xyz1 + 3 * n;
+    rad = xyz2 + 3 * n;
+    weight = rad + n;
+    work1 = weight + n;
+    backup = work1 + 3 * n;
+    std::fill(work1, work1 + 6 * n, 0.0);
     try {
-      xyz1.resize(3 * n);
-      xyz2.resize(3 * n);
-      rad.resize(n);
-      weight.resize(n);
-      work1.resize(3 * n);
-      backup.resize(3 * n);
       flags.resize(n);
-      type.resize(n);
+      types.resize(n);
     } catch (const std::bad_alloc&) {
       return false;
     }
     return true;
   }
+
+  std::unique_ptr<double[]> reals;
+  double* xyz1 = nullptr;  // n x 3 each
+  double* xyz2 = nullptr;
+  double* rad = nullptr;  // n each
+  double* weight = nullptr;
+  double* work1 = nullptr;  // n x 3 each
+  double* backup = nullptr;
+  std::vector<char> flags;
+  std::vector<int> types;
 };
 
 // Whether an entry's result code comes with the outputs written.
@@ -145,7 +157,7 @@ int alignCent(int n, const AlignCenter* centers, int mode, double* score, double
       s.weight[i] = 0.0;
     else
       s.weight[i] = kDefaultWeight;
-    s.type[i] = c.type;
+    s.types[i] = c.type;
     if (countMust && c.type == 1) {
       ++nMust;
       lastMust = i;
@@ -159,8 +171,8 @@ int alignCent(int n, const AlignCenter* centers, int mode, double* score, double
     alignOutput(" mxWeight = %f (1/%f) mode=%d mustMatch=%d (last=%d)\n\n", weightSum, weightNorm, fitMode, nMust,
                 lastMust + 1);
 
-  const int code = alignCentCore(n, fitMode, reorient, s.xyz1.data(), s.xyz2.data(), s.rad.data(), s.type.data(),
-                                 nMust, lastMust, s.weight.data(), weightNorm, s.work1.data(), s.backup.data(),
+  const int code = alignCentCore(n, fitMode, reorient, s.xyz1, s.xyz2, s.rad, s.types.data(),
+                                 nMust, lastMust, s.weight, weightNorm, s.work1, s.backup,
                                  s.flags.data(), score, score2, rot, nMatched, verbose);
 
   if (verbose >= 5) {

@@ -335,8 +335,11 @@ void superRDefaults(const int* n, int* iopt, double* ropt, int* status) {
   *status = -10;
   const int ints[18] = {0, 0, 0, saturate(100 * nn), *n, saturate(100 * nn), 0, 0, 0, 1, 6, 1, 0, 20, 0, 1, 0, 0};
   std::copy(ints, ints + 18, iopt);
-  const int epsilonKind = 1;
-  const double epsilon = machinePrecision(&epsilonKind);
+  // The same on every call; measured once (each measurement is a loop of some fifty steps).
+  static const double epsilon = [] {
+    const int epsilonKind = 1;
+    return machinePrecision(&epsilonKind);
+  }();
   const double reals[8] = {1e-8, std::sqrt(epsilon), 0.5, 0.5, 1e-10, 1e-4, 0.9, 1e-7};
   std::copy(reals, reals + 8, ropt);
   gOpts = {kDefaultFtol, kDefaultGtol, kDefaultMaxfev};

@@ -3,11 +3,12 @@
 // whenever the Newton system is refused or the previous search needed many evaluations. A run
 // that stops moving never passes for converged: a block search after one that ended back at its
 // start begins again from 1.0, and an unmoved iteration with a large gradient never counts.
-#include <cmath>
-
 #include "align/superposition.h"
 
+#include <cmath>
+
 #include "align/line_search.h"
+#include "align/run_objective.h"
 #include "align/superposition_objective.h"
 #include "corvin/pharm.h"
 #include "export.h"
@@ -52,11 +53,14 @@ void printMarks(const SuperRProblem& problem) {
 }
 
 struct Minimiser {
-  Minimiser(const SuperRProblem& p, StallRule r, const EvaluationPath& e) : problem(p), rule(r), path(e) {}
+  Minimiser(const SuperRProblem& p, StallRule r, const EvaluationPath& e, RunObjective* fast)
+      : problem(p), rule(r), path(e), run(fast), objective(fast != nullptr ? runObjective : e.objective) {}
 
   const SuperRProblem& problem;
   StallRule rule;
   EvaluationPath path;
+  RunObjective* run;  // the run's evaluator, when it evaluates
+  SuperRObjectiveFn objective;
   double x[kParams] = {0, 0, 0, 0, 0, 0};
   double g[kParams] = {};
   double hess[36] = {};
@@ -72,16 +76,27 @@ struct Minimiser {
   bool hessAtX = false;
 
   void evaluate(int request) {
-    path.objective(&kParams, x, objResult, g, hess, nullptr, nullptr, &request, nullptr, &problem);
+    objective(&kParams, x, objResult, g, hess, nullptr, nullptr, &request, nullptr, &problem);
     F = objResult[0];
     hessAtX = (request & 7) >= kRequestHessian;
+  }
+
+  // The value, gradient and Hessian at x: the line search's latest evaluation completed when it was
+  // at x, else a new evaluation.
+  void evaluateWithHessian() {
+    if (run != nullptr && run->hessianAtLatest(x, objResult, g, hess)) {
+      F = objResult[0];
+      hessAtX = true;
+      return;
+    }
+    evaluate(kRequestGradient | kRequestHessian);
   }
 
   // One line search from x along s with the current alpha; returns its evaluation count.
   int search(double* s) {
     int nfev = 0;
-    superRLineSearch(&kParams, x, &F, g, s, &alpha, &info, wa, &nfev, &kLineSearchFlag, &problem,
-                     path.objective, superRTrialPoint, superRDot);
+    superRLineSearch(&kParams, x, &F, g, s, &alpha, &info, wa, &nfev, &kLineSearchFlag, &problem, objective,
+                     superRTrialPoint, superRDot);
     if (nfev > 0) hessAtX = false;
     return nfev;
   }
@@ -124,8 +139,11 @@ struct Minimiser {
 
 }  // namespace
 
-StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule,
-                                  const EvaluationPath& path) {
+namespace {
+
+// The run itself; fast is the run's evaluator, or NULL when the path's objective evaluates.
+StallCounts minimise(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule,
+                     const EvaluationPath& path, RunObjective* fast) {
   const bool trace = verbose != 0;
 
   int iopt[18];
@@ -133,7 +151,7 @@ StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& re
   int status = 0;
   superRDefaults(&kParams, iopt, ropt, &status);
 
-  Minimiser run(problem, rule, path);
+  Minimiser run(problem, rule, path, fast);
   run.evaluate(kRequestHessian);
   double unmatched = run.objResult[1];
 
@@ -172,7 +190,7 @@ StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& re
     if (!block) {
       // The evaluation at the start gave this point's value, gradient, flags and Hessian already;
       // evaluating again would give the same bits.
-      if (!run.hessAtX || !path.reuseStart) run.evaluate(kRequestGradient | kRequestHessian);
+      if (!run.hessAtX || !path.reuseStart) run.evaluateWithHessian();
       run.hessAtX = false;
       unmatched = run.objResult[1];
       Fprev = run.F;
@@ -300,6 +318,18 @@ StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& re
     alignOutput("Score(RMS) %11.7g\n", result.value);
   }
   return run.stalls;
+}
+
+}  // namespace
+
+StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule,
+                                  const EvaluationPath& path) {
+  if (path.runEvaluator && path.objective == superRObjective && RunObjective::holds(problem)) {
+    RunObjective fast(problem);
+    ActiveRunObjective active(fast);
+    return minimise(problem, result, verbose, rule, path, &fast);
+  }
+  return minimise(problem, result, verbose, rule, path, nullptr);
 }
 
 }  // namespace corvin

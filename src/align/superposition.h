@@ -31,6 +31,10 @@ struct EvaluationPath {
   // The first Newton attempt takes the value, gradient and Hessian of the start evaluation, made
   // at the same point, instead of evaluating there again.
   bool reuseStart = true;
+  // With superRObjective, a problem RunObjective holds is evaluated through one: the centres'
+  // constants are computed once for the run, and a Newton attempt where the latest line search
+  // ended adds the Hessian to that search's evaluation instead of evaluating again.
+  bool runEvaluator = true;
 };
 
 // doSuperR with the given stall rule; the arguments are those of doSuperR and are not checked here.

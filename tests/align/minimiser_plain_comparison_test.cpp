@@ -1,7 +1,8 @@
 // doSuperR takes shortcuts: the objective shares products between derivative rows and drops exact
-// zeros, and the first Newton attempt takes the start evaluation instead of repeating it. A run must
-// leave every output bit, every flag and every trace character as a run that evaluates term by term
-// and afresh at every Newton attempt.
+// zeros, the first Newton attempt takes the start evaluation instead of repeating it, and the run's
+// evaluator keeps each centre's constants and adds the Hessian to the line search's latest
+// evaluation. A run must leave every output bit, every flag and every trace character as a run that
+// evaluates term by term and afresh at every Newton attempt.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "align/run_objective.h"
 #include "align/superposition.h"
 #include "corvin/pharm.h"
 #include "support/capture.h"
@@ -60,7 +62,7 @@ Run minimise(const Problem& p, int verbose, bool plain) {
   test::CaptureOutput capture;
   if (plain) {
     minimiseSuperposition(sp, run.result, verbose, StallRule::kRestart,
-                          EvaluationPath{test::plainSuperRObjective, false});
+                          EvaluationPath{test::plainSuperRObjective, false, false});
   } else {
     doSuperR(&sp, &run.result, verbose);
   }
@@ -75,7 +77,8 @@ Run minimise(const Problem& p, int verbose, bool plain) {
 // coordinates exact zeros or copies, so that differences and derivative components vanish.
 Problem randomProblem(Draws& d, int trial) {
   Problem p;
-  const int n = trial % 23 == 0 ? 64 : 1 + d.index(9);
+  // 64 centres still fit the run's evaluator; more are evaluated afresh at each call.
+  const int n = trial % 23 == 0 ? RunObjective::kCentres : trial % 37 == 0 ? 65 + d.index(6) : 1 + d.index(9);
   p.objMode = 1 + d.index(2);
   p.weighted = d.uniform(0, 1) < 0.7;
   const Mat3 R = test::axisRotation(d.direction(), d.uniform(0.0, 180.0) * M_PI / 180.0);

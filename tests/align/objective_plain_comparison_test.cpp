@@ -1,14 +1,17 @@
 // The objective takes shortcuts through the derivatives of the translation (products with unit
-// vectors); they must leave every output bit as the term-by-term computation has it, also where
-// coordinates, sines or cosines are exact zeros and where terms are not finite.
+// vectors), and a minimisation run's evaluator keeps constants and terms between evaluations; both
+// must leave every output bit as the term-by-term computation has it, also where coordinates,
+// sines or cosines are exact zeros and where terms are not finite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "align/run_objective.h"
 #include "align/superposition_objective.h"
 #include "support/plain_objective.h"
 
@@ -35,17 +38,23 @@ bool sameBits(const Outputs& a, const Outputs& b) {
          a.flags == b.flags;
 }
 
-TEST(SuperRObjective, EveryBitAsTheTermByTermComputation) {
-  std::mt19937 rng(2024);
-  std::uniform_real_distribution<double> coord(-8.0, 8.0), unit(0.0, 1.0);
-  const double inf = std::numeric_limits<double>::infinity();
-  // Angles where sines and cosines are exact zeros or ones, besides random ones.
-  const double special[] = {0.0, -0.0, 1.5707963267948966, 3.141592653589793, -1.5707963267948966};
-  int cases = 0;
-  for (int trial = 0; trial < 3000; ++trial) {
+// A random problem with its storage: exact zeros and copies among the coordinates, zero and
+// negative weights and radii, sometimes a coordinate that is not finite; and random parameters,
+// some of them angles whose sines and cosines are exact zeros or ones.
+struct RandomCase {
+  std::vector<double> fixed, moving, radii, weights;
+  SuperRProblem problem{};
+  double p[6];
+
+  RandomCase(std::mt19937& rng, int trial) {
+    std::uniform_real_distribution<double> coord(-8.0, 8.0), unit(0.0, 1.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double special[] = {0.0, -0.0, 1.5707963267948966, 3.141592653589793, -1.5707963267948966};
     const int n = static_cast<int>(rng() % 9) + (trial % 50 == 0 ? 60 : 0);
-    std::vector<double> fixed(3 * static_cast<std::size_t>(n)), moving(fixed.size()), radii(static_cast<std::size_t>(n)),
-        weights(radii.size());
+    fixed.resize(3 * static_cast<std::size_t>(n));
+    moving.resize(fixed.size());
+    radii.resize(static_cast<std::size_t>(n));
+    weights.resize(radii.size());
     for (std::size_t i = 0; i < fixed.size(); ++i) {
       const double r = unit(rng);
       // Exact zeros and equal coordinates make zero differences and zero derivative components.
@@ -61,34 +70,101 @@ TEST(SuperRObjective, EveryBitAsTheTermByTermComputation) {
       const double odd[] = {inf, -inf, 1e308, std::numeric_limits<double>::quiet_NaN()};
       moving[rng() % moving.size()] = odd[rng() % 4];
     }
-    double p[6];
-    for (int k = 0; k < 6; ++k) p[k] = unit(rng) < 0.3 ? special[rng() % 5] : 4.0 * coord(rng) / 8.0;
-
-    SuperRProblem problem{};
+    for (double& v : p) v = unit(rng) < 0.3 ? special[rng() % 5] : 4.0 * coord(rng) / 8.0;
     problem.nPoints = n;
     problem.fixedXyz = fixed.data();
     problem.movingXyz = moving.data();
     problem.objMode = 1 + static_cast<int>(rng() % 2);
     problem.radii = radii.data();
     problem.weights = unit(rng) < 0.3 ? nullptr : weights.data();
+  }
+  RandomCase(const RandomCase&) = delete;
+  RandomCase& operator=(const RandomCase&) = delete;
+};
+
+Outputs freshOutputs(int n) {
+  Outputs o;
+  std::fill(o.hess, o.hess + 36, -1.0);
+  o.flags.assign(static_cast<std::size_t>(n), 9);
+  return o;
+}
+
+// The term-by-term computation at p (NULL: the centres as they stand) for the request.
+Outputs plainAt(SuperRProblem& problem, const double* p, int request) {
+  Outputs o = freshOutputs(problem.nPoints);
+  problem.flags = o.flags.data();
+  test::plainSuperRObjective(&problem.nPoints, p, o.result, o.grad, o.hess, nullptr, nullptr, &request, nullptr,
+                             &problem);
+  return o;
+}
+
+TEST(SuperRObjective, EveryBitAsTheTermByTermComputation) {
+  std::mt19937 rng(2024);
+  int cases = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    RandomCase c(rng, trial);
+    SuperRProblem& problem = c.problem;
+    const int n = problem.nPoints;
     const bool noParams = trial % 11 == 0;
     for (int request : {0, 1, 2, 3, 33}) {
-      Outputs fast, plain;
-      for (Outputs* o : {&fast, &plain}) {
-        std::fill(o->hess, o->hess + 36, -1.0);
-        o->flags.assign(static_cast<std::size_t>(n), 9);
-      }
+      Outputs fast = freshOutputs(n);
       problem.flags = fast.flags.data();
-      superRObjective(&n, noParams ? nullptr : p, fast.result, fast.grad, fast.hess, nullptr, nullptr, &request,
+      superRObjective(&n, noParams ? nullptr : c.p, fast.result, fast.grad, fast.hess, nullptr, nullptr, &request,
                       nullptr, &problem);
-      problem.flags = plain.flags.data();
-      test::plainSuperRObjective(&n, noParams ? nullptr : p, plain.result, plain.grad, plain.hess, nullptr, nullptr,
-                                 &request, nullptr, &problem);
+      const Outputs plain = plainAt(problem, noParams ? nullptr : c.p, request);
       ASSERT_TRUE(sameBits(fast, plain)) << "trial " << trial << " request " << request;
       ++cases;
     }
   }
   EXPECT_EQ(cases, 15000);
+}
+
+// A minimisation run's evaluator, and the Hessian it adds to its latest evaluation, give the
+// term-by-term bits at every point of a sequence of evaluations; the Hessian is added only at the
+// point of the latest evaluation, and only when that evaluation gave the gradient.
+TEST(RunObjective, EveryBitAsTheTermByTermComputation) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<double> step(-0.3, 0.3);
+  int hessians = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    RandomCase c(rng, trial);
+    SuperRProblem& problem = c.problem;
+    const int n = problem.nPoints;
+    if (!RunObjective::holds(problem)) continue;  // evaluated by superRObjective
+    std::vector<unsigned char> runFlags(static_cast<std::size_t>(n), 9);
+    problem.flags = runFlags.data();
+    RunObjective run(problem);
+    double p[6], q[6];
+    std::copy(c.p, c.p + 6, p);
+    for (int k = 0; k < 6; ++k) q[k] = p[k] + step(rng);
+    struct Step {
+      const double* at;
+      int request;
+    };
+    // Gradient, Hessian, value only and the line search's request, at two points in turn.
+    const Step steps[] = {{p, 1}, {q, 3}, {q, 0}, {p, 33}, {q, 2}, {p, 1}};
+    for (const Step& s : steps) {
+      // Neither writes the arrays a request does not ask for: both keep their fill there.
+      Outputs fast = freshOutputs(n);
+      run.evaluate(s.at, fast.result, fast.grad, fast.hess, s.request);
+      fast.flags = runFlags;
+      const Outputs plain = plainAt(problem, s.at, s.request);
+      problem.flags = runFlags.data();
+      ASSERT_TRUE(sameBits(fast, plain)) << "trial " << trial << " request " << s.request;
+
+      const bool gradient = (s.request & 7) >= kRequestGradient;
+      Outputs added = freshOutputs(n);
+      EXPECT_FALSE(run.hessianAtLatest(s.at == p ? q : p, added.result, added.grad, added.hess)) << "trial " << trial;
+      ASSERT_EQ(run.hessianAtLatest(s.at, added.result, added.grad, added.hess), gradient) << "trial " << trial;
+      if (!gradient) continue;
+      added.flags = runFlags;
+      const Outputs whole = plainAt(problem, s.at, kRequestGradient | kRequestHessian);
+      problem.flags = runFlags.data();
+      ASSERT_TRUE(sameBits(added, whole)) << "trial " << trial << " after request " << s.request;
+      ++hessians;
+    }
+  }
+  EXPECT_GT(hessians, 5000);
 }
 
 }  // namespace

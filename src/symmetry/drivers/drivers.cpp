@@ -328,16 +328,14 @@ bool findSymmetry(bool fullSteps, int natoms, const int* types, const double* xy
     uncounted.reset();
     countDegreesOfFreedom(natoms, higher.nops, higher.grp, higher.norder, &higher.ndof, &higher.nuniq,
                           s.iuniq.data(), s.atmperm.data(), s.marks.data());
-    const bool taken = o.removed == 0 && columnsArePermutations(natoms, higher.nops, s.atmperm.data(), s.marks.data()) &&
-                       [&] {
-                         const bool holdsExact = higher.nops > nops && exactGroup.containedIn(higher.nops, s.atmperm.data());
-                         const bool becameLinear =
-                             isLinearGroup(higher.grp) && !isLinearGroup(grp) && !sameGroup(grp, group::CI);
-                         const bool higherGroup = holdsExact || higher.nuniq < nuniq ||
-                                                  (higher.ndof > 0 && higher.ndof < ndof && higher.nuniq == nuniq) ||
-                                                  becameLinear;
-                         return higherGroup && isWholeGroup(natoms, higher.grp, higher.norder, higher.nops, s.atmperm.data());
-                       }();
+    // The tests of a whole list come after the cheaper ones of a higher group.
+    const bool holdsExact = higher.nops > nops && exactGroup.containedIn(higher.nops, s.atmperm.data());
+    const bool becameLinear = isLinearGroup(higher.grp) && !isLinearGroup(grp) && !sameGroup(grp, group::CI);
+    const bool higherGroup = holdsExact || higher.nuniq < nuniq ||
+                             (higher.ndof > 0 && higher.ndof < ndof && higher.nuniq == nuniq) || becameLinear;
+    const bool taken = higherGroup && o.removed == 0 &&
+                       columnsArePermutations(natoms, higher.nops, s.atmperm.data(), s.marks.data()) &&
+                       isWholeGroup(natoms, higher.grp, higher.norder, higher.nops, s.atmperm.data());
     // The coordinates of a step not taken are overwritten by the next step's: only those of the step
     // taken and of the last step are finished.
     if (taken || last) {

@@ -74,6 +74,7 @@ struct Candidates {
   int q = 0;
   Vec3 best{};
   bool mirror = false;
+  std::array<double, 9> halfTurn{};  // rotation(halfStep, main axis), made once: turned() in one product
 };
 
 // Tries the candidate direction in a2 (normalised, perpendicular to the main axis) and, for main
@@ -83,7 +84,7 @@ void tryCandidate(Search& s, Candidates& k) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt == 1) {
       if (k.m1 <= 2) break;
-      c = turned(c, k.halfStep, s.a1);
+      c = applyMatrix(k.halfTurn, c);
       if (!normalise(c)) break;
     }
     const int cand = candidateOrder(s, c, k.m1);
@@ -171,7 +172,7 @@ bool noFiveFoldAfter(const Search& s, const Candidates& k, int after) {
     if (!candidateDirection(s, i, c)) continue;
     if (orderFive(c)) return false;
     if (k.m1 <= 2) continue;
-    Vec3 t = turned(c, k.halfStep, s.a1);
+    Vec3 t = applyMatrix(k.halfTurn, c);
     if (!normalise(t) || !orderFive(t)) continue;
     // The turn is tried after a direction of order 2 or 4, or one whose plane is a mirror.
     if (isAxis(s, 2, c) || isMirror(s, unitCross(s.a1, c))) return false;
@@ -194,6 +195,7 @@ bool dihedralBeyondList(const Search& s, const Candidates& k) {
 void perpendicularSearch(Search& s) {
   for (;;) {
     Candidates k{s.orders[0], s.orders[0] > 1 ? kPi / s.orders[0] : 0.0};
+    if (k.m1 > 2) k.halfTurn = rotation(k.halfStep, s.a1);
     // A later candidate of the best order replaces the best unless it is a half-step turn. Once a
     // candidate has the highest order any can have, only a later atom direction of that order
     // replaces it: the last such, found from the end, spares the tests of the atoms between. On a

@@ -1,0 +1,580 @@
+// The per-centre terms of the superposition objective and their sums, shared by the one-off
+// evaluation (superRObjective) and the evaluator of a minimisation run (RunObjective). Every step is
+// the same operation on the same operands in both, so the two give the same bits.
+#pragma once
+
+#include <array>
+#include <cmath>
+
+#include "align/superposition_objective.h"
+#include "corvin/pharm.h"
+#include "vec3.h"
+
+namespace corvin::objective {
+
+// The per-centre steps are small and run in the innermost loop: each is put into its loop.
+#define CORVIN_TERM_STEP __attribute__((always_inline)) inline
+
+constexpr double kThree = kMatchedWithin;    // matched within 3u; the far piece's 3 and 3u
+constexpr double kFour = 4.0;                // near within 4 * (3u) = 12u
+constexpr double kMinusSix = -6.0;           // far curvature
+constexpr double kSix = 6.0;                 // far curvature
+constexpr double kThird = 0.3333333333333333;
+constexpr int kSaturatingMode = 2;
+
+// The rotations of the objective are row-major, element (r, c) at 3r + c, as its vectorised rows
+// read them (the library's Mat3 is column-major).
+using RowMat3 = std::array<double, 9>;
+
+inline RowMat3 mul(const RowMat3& a, const RowMat3& b) {
+  RowMat3 out{};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) out[3 * r + c] = a[3 * r] * b[c] + a[3 * r + 1] * b[3 + c] + a[3 * r + 2] * b[6 + c];
+  }
+  return out;
+}
+
+inline Vec3 apply(const RowMat3& m, const double* v) {
+  return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
+          m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
+}
+
+inline double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The factor rotation about one axis (column vectors) and its first and second derivatives by its angle.
+struct AxisFactor {
+  RowMat3 m[3];
+};
+
+inline AxisFactor factorX(double c, double s) {
+  return {{RowMat3{1, 0, 0, 0, c, -s, 0, s, c}, RowMat3{0, 0, 0, 0, -s, -c, 0, c, -s}, RowMat3{0, 0, 0, 0, -c, s, 0, -s, -c}}};
+}
+inline AxisFactor factorY(double c, double s) {
+  return {{RowMat3{c, 0, s, 0, 1, 0, -s, 0, c}, RowMat3{-s, 0, c, 0, 0, 0, -c, 0, -s}, RowMat3{-c, 0, -s, 0, 0, 0, s, 0, -c}}};
+}
+inline AxisFactor factorZ(double c, double s) {
+  return {{RowMat3{c, -s, 0, s, c, 0, 0, 0, 1}, RowMat3{-s, -c, 0, c, -s, 0, 0, 0, 0}, RowMat3{-c, s, 0, -s, -c, 0, 0, 0, 0}}};
+}
+
+// Index of the pair (k, l), k <= l < 3, among the six second angle derivatives.
+constexpr int kPairIndex[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
+
+struct Term {
+  double value, slope, curvature;  // phi(D), phi'(D), phi''(D)
+};
+
+// The derivative terms of one centre computed in full, for terms that are not all finite (where a
+// product with a zero component of a unit vector is not a zero).
+inline void addPlainDerivatives(const Vec3& d, const double* m, const std::array<RowMat3, 3>& dR,
+                                const std::array<RowMat3, 6>& d2R, const Term& t, bool wantHess, double* grad,
+                                double* hess) {
+  std::array<Vec3, 6> dm{};
+  for (int k = 0; k < 3; ++k) {
+    dm[k] = apply(dR[k], m);
+    dm[3 + k] = Vec3{0, 0, 0};
+    dm[3 + k][k] = 1.0;
+  }
+  std::array<double, 6> dD{};
+  for (int k = 0; k < 6; ++k) {
+    dD[k] = -2.0 * dot(d, dm[k]);
+    grad[k] += t.slope * dD[k];
+  }
+  if (!wantHess) return;
+  for (int k = 0; k < 6; ++k) {
+    for (int l = k; l < 6; ++l) {
+      double d2D = 2.0 * dot(dm[k], dm[l]);
+      if (l < 3) d2D -= 2.0 * dot(d, apply(d2R[kPairIndex[k][l]], m));
+      double h = t.slope * d2D;
+      if (t.curvature != 0.0) h += t.curvature * dD[k] * dD[l];
+      hess[6 * k + l] += h;
+    }
+  }
+}
+
+// The derivative factors share rows with the rotation and with each other, negated or not, and
+// some of their entries are exact zeros (X' and X'' have a zero first row, Z' and Z'' a zero last
+// column), all by the way the plain products are built factor by factor:
+//   dR_a rows 1, 2 = -R row 2, R row 1;         d2R_aa rows 1, 2 = -R rows 1, 2;
+//   d2R_ab rows 1, 2 = -dR_b row 2, dR_b row 1; d2R_ac rows 1, 2 = -dR_c row 2, dR_c row 1;
+//   d2R_bb row 0 = -R row 0;                    d2R_cc = -R without its last column.
+// So each distinct row meets a centre once. With finite terms every product with an exact zero, and
+// every dot product with a unit vector e_l (the l-th component), equals the plain one up to the sign
+// of a zero; such a zero only ever meets sums that start at +0 and never turn -0, so the totals are
+// the plain computation's bit for bit. The same steps run on one centre (double) or on two at once
+// (Pair), lane by lane the same operations.
+using Pair = double __attribute__((vector_size(16)));
+
+inline double all(double x, double) { return x; }
+inline Pair all(double x, Pair) { return Pair{x, x}; }
+inline double pick(bool c, double a, double b) { return c ? a : b; }
+template <typename Mask>
+Pair pick(Mask c, Pair a, Pair b) { return c ? a : b; }
+inline bool anyLane(bool c) { return c; }
+template <typename Mask>
+bool anyLane(Mask c) { return c[0] != 0 || c[1] != 0; }
+template <typename Mask>
+bool allLanes(Mask c) { return c[0] != 0 && c[1] != 0; }
+inline bool allLanes(bool c) { return c; }
+inline double lane(double v, int) { return v; }
+inline double lane(Pair v, int j) { return v[j]; }
+
+// The rotation's angle derivatives by a, b, c and by (a,a) (a,b) (a,c) (b,b) (b,c) (c,c). The terms
+// below read dR_b, dR_c, d2R_bb and d2R_bc (zero until set); the plain terms of a centre that is not
+// finite complete the rest on first use, the first derivatives or all of them.
+struct Derivatives {
+  AxisFactor X, Y, Z;
+  std::array<RowMat3, 3> dR;
+  std::array<RowMat3, 6> d2R;
+  bool firstComplete = false, secondComplete = false;
+
+  Derivatives(const AxisFactor& x, const AxisFactor& y, const AxisFactor& z) : X(x), Y(y), Z(z) {
+    dR[1] = dR[2] = d2R[3] = d2R[4] = RowMat3{};
+  }
+  RowMat3 turn(int a, int b, int c) const { return mul(mul(X.m[a], Y.m[b]), Z.m[c]); }
+  void complete(bool wantHess) {
+    if (!firstComplete) dR[0] = turn(1, 0, 0);
+    firstComplete = true;
+    if (!wantHess || secondComplete) return;
+    secondComplete = true;
+    for (int k = 0; k < 3; ++k) {
+      for (int l = k; l < 3; ++l) {
+        int order[3] = {0, 0, 0};
+        ++order[k];
+        ++order[l];
+        d2R[kPairIndex[k][l]] = turn(order[0], order[1], order[2]);
+      }
+    }
+  }
+};
+
+// The motion of one evaluation: the TransMatrix, the rotation and its derivatives up to the level
+// asked for. Without parameters the centres stand as given; the angle derivatives are then built
+// from zero sines and cosines, so they vanish.
+struct Pose {
+  TransMatrix move{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
+  RowMat3 R;
+  Derivatives der;
+  bool turned;  // the TransMatrix holds R (parameters were given)
+
+  Pose(const double* p, bool wantGrad, bool wantHess)
+      : Pose(p != nullptr ? std::cos(p[0]) : 0.0, p != nullptr ? std::sin(p[0]) : 0.0,
+             p != nullptr ? std::cos(p[1]) : 0.0, p != nullptr ? std::sin(p[1]) : 0.0,
+             p != nullptr ? std::cos(p[2]) : 0.0, p != nullptr ? std::sin(p[2]) : 0.0, p) {
+    if (wantGrad) {
+      XY1 = mul(der.X.m[0], der.Y.m[1]);
+      der.dR[1] = mul(XY1, der.Z.m[0]), der.dR[2] = mul(XY0, der.Z.m[1]);
+    }
+    if (wantHess) addHessianFactors();
+  }
+  // d2R_bb and d2R_bc; the first derivatives must be there.
+  void addHessianFactors() { der.d2R[3] = der.turn(0, 2, 0), der.d2R[4] = mul(XY1, der.Z.m[1]); }
+
+ private:
+  // X Y and X Y' (the products turn() makes first), shared by R and the derivatives.
+  RowMat3 XY0, XY1;
+
+  Pose(double ca, double sa, double cb, double sb, double cc, double sc, const double* p)
+      : der(factorX(ca, sa), factorY(cb, sb), factorZ(cc, sc)), turned(p != nullptr) {
+    XY0 = mul(der.X.m[0], der.Y.m[0]);
+    R = mul(XY0, der.Z.m[0]);
+    if (p == nullptr) return;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) move.m[4 * r + c] = R[3 * r + c];
+      move.m[4 * r + 3] = p[3 + r];
+    }
+  }
+};
+
+// What one evaluation shares between its centres, each entry in every lane.
+template <typename V>
+struct Motion {
+  V T[12];                    // the TransMatrix
+  V R[9], dRb[9], dRc[9];     // R, dR_b, dR_c
+  V d2Rbb[9], d2Rbc[9];       // d2R_bb, d2R_bc
+  int objMode = 0;
+  bool turned = false;        // T's rotation is R, so their products with a centre are the same
+};
+
+template <typename V>
+Motion<V> motionOf(const Pose& pose, int objMode) {
+  const std::array<RowMat3, 3>& dR = pose.der.dR;
+  const std::array<RowMat3, 6>& d2R = pose.der.d2R;
+  Motion<V> mo;
+  mo.objMode = objMode;
+  mo.turned = pose.turned;
+  const V z{};
+  for (int k = 0; k < 12; ++k) mo.T[k] = all(pose.move.m[k], z);
+  for (int k = 0; k < 9; ++k) {
+    mo.R[k] = all(pose.R[k], z), mo.dRb[k] = all(dR[1][k], z), mo.dRc[k] = all(dR[2][k], z);
+    mo.d2Rbb[k] = all(d2R[3][k], z), mo.d2Rbc[k] = all(d2R[4][k], z);
+  }
+  return mo;
+}
+
+// A centre's constants in one problem: what its terms read besides its distance.
+template <typename V>
+struct Scale {
+  V u, u3;                        // u = (0.6 r)^2 and 3u
+  V weight;                       // 1 without weights
+  V slopeNear, curvatureNear;     // the weighted slope and curvature where they do not depend on D
+  V uu, twoUU, minusSixU, sixUU;  // the far piece's factors (saturating mode)
+};
+
+template <typename V>
+CORVIN_TERM_STEP Scale<V> scaleOf(V radius, V weight, int objMode) {
+  const V z{};
+  const auto c = [z](double x) { return all(x, z); };
+  Scale<V> s;
+  const V scaled = c(kRadiusScale) * radius;
+  s.u = scaled * scaled;
+  s.u3 = c(kThree) * s.u;
+  s.weight = weight;
+  s.curvatureNear = c(0.0) * weight;
+  if (objMode < kSaturatingMode) {
+    s.slopeNear = (c(1.0) / s.u) * weight;
+    s.uu = s.twoUU = s.minusSixU = s.sixUU = z;
+  } else {
+    s.slopeNear = (c(1.0) / s.u3) * weight;
+    s.uu = s.u * s.u;
+    s.twoUU = c(2.0) * s.u * s.u;
+    s.minusSixU = c(kMinusSix) * s.u;
+    s.sixUU = c(kSix) * s.u * s.u;
+  }
+  return s;
+}
+
+// The Hessian's 21 upper-triangle entries in the order the plain loop adds them, and a pad.
+constexpr int kUpperPadded = 22;
+
+// What the Hessian of a centre reads besides the motion and the centre: its difference vector, the
+// parts of R m, the derivative columns dR_b m and dR_c m, and its weighted slope and curvature.
+template <typename V>
+struct Kept {
+  V d[3], s[3], rm[3], dmb[3], dmc[3], slope, curvature;
+};
+
+template <typename V>
+struct CentreTerms {
+  V D, u3, value, dmSum, grad[6];
+};
+
+template <typename V>
+V row3(const V* M, int r, const V* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1] + M[3 * r + 2] * v[2]; }
+template <typename V>
+V row2(const V* M, int r, const V* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1]; }
+template <typename V>
+V dot3(const V* a, const V* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The value, slope and curvature of the saturating objective's far piece, unweighted.
+template <typename V>
+CORVIN_TERM_STEP void farPiece(const Scale<V>& sc, V D, V& value, V& slope, V& curvature) {
+  const V z{};
+  const auto c = [z](double x) { return all(x, z); };
+  const V B = c(1.0) / D;
+  value = (c(kThree) - sc.u3 * B + sc.uu * B * B) * c(kThird);
+  slope = (sc.u3 * B * B - sc.twoUU * B * B * B) * c(kThird);
+  curvature = (sc.minusSixU * B * B * B + sc.sixUU * B * B * B * B) * c(kThird);
+}
+
+// The distance, the weighted value, slope and curvature and, from the gradient level on, the
+// derivative columns (into k) and the gradient terms of a centre.
+template <int Level, typename V>
+CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, const Scale<V>& sc,
+                                 CentreTerms<V>& out, Kept<V>& kept) {
+  // Made in a local and stored once at the end: stores into kept could alias the motion.
+  Kept<V> k;
+  const V z{};
+  const auto c = [z](double x) { return all(x, z); };
+  const V* T = mo.T;
+  const V* R = mo.R;
+  V moved[3];
+  if (Level >= kRequestGradient && mo.turned) {
+    // T holds R: its products with the centre are those of R m.
+    for (int r = 0; r < 3; ++r) {
+      const V p0 = R[3 * r] * m[0], p1 = R[3 * r + 1] * m[1], p2 = R[3 * r + 2] * m[2];
+      moved[r] = p0 + T[4 * r + 3] + p1 + p2;
+      k.s[r] = p0 + p1;
+      k.rm[r] = k.s[r] + p2;
+    }
+  } else {
+    for (int r = 0; r < 3; ++r) moved[r] = m[0] * T[4 * r] + T[4 * r + 3] + m[1] * T[4 * r + 1] + m[2] * T[4 * r + 2];
+    if (Level >= kRequestGradient) {
+      for (int r = 0; r < 3; ++r) {
+        k.s[r] = row2(R, r, m);
+        k.rm[r] = k.s[r] + R[3 * r + 2] * m[2];
+      }
+    }
+  }
+  V* d = k.d;
+  for (int r = 0; r < 3; ++r) d[r] = f[r] - moved[r];
+  const V D = dot3(d, d);
+  out.D = D;
+  out.u3 = sc.u3;
+
+  V value, slope, curvature;
+  if (mo.objMode < kSaturatingMode) {
+    value = D / sc.u * sc.weight, slope = sc.slopeNear, curvature = sc.curvatureNear;
+  } else {
+    const auto near = D <= sc.u;
+    if (allLanes(near)) {
+      value = D / sc.u3 * sc.weight, slope = sc.slopeNear, curvature = sc.curvatureNear;
+    } else {
+      farPiece(sc, D, value, slope, curvature);
+      value *= sc.weight, slope *= sc.weight, curvature *= sc.weight;
+      if (anyLane(near)) {
+        value = pick(near, D / sc.u3 * sc.weight, value);
+        slope = pick(near, sc.slopeNear, slope);
+        curvature = pick(near, sc.curvatureNear, curvature);
+      }
+    }
+  }
+  out.value = value, k.slope = slope, k.curvature = curvature;
+  if (Level < kRequestGradient) return;
+
+  // dm'/dp_k for the angles: (0, -rm_2, rm_1), dR_b m and dR_c m; the translation columns are the
+  // unit vectors.
+  for (int r = 0; r < 3; ++r) k.dmb[r] = row3(mo.dRb, r, m), k.dmc[r] = row2(mo.dRc, r, m);
+  out.dmSum = z + -k.rm[2] + k.rm[1] + k.dmb[0] + k.dmb[1] + k.dmb[2] + k.dmc[0] + k.dmc[1] + k.dmc[2];
+  out.grad[0] = slope * (c(-2.0) * (d[1] * -k.rm[2] + d[2] * k.rm[1]));
+  out.grad[1] = slope * (c(-2.0) * dot3(d, k.dmb));
+  out.grad[2] = slope * (c(-2.0) * dot3(d, k.dmc));
+  for (int r = 0; r < 3; ++r) out.grad[3 + r] = slope * (c(-2.0) * d[r]);
+  kept = k;
+}
+
+// The upper triangle of a centre's Hessian terms from what its first terms kept, in the plain
+// loop's order, handed out two entries at a time: put(e, entry 2e, entry 2e + 1), the last with a
+// zero pad.
+template <typename V, typename Put>
+CORVIN_TERM_STEP void hessianTerms(const Motion<V>& mo, const V* m, const Kept<V>& k, Put&& put) {
+  const V z{};
+  const auto c = [z](double x) { return all(x, z); };
+  const V* d = k.d;
+  const V* rm = k.rm;
+  const V* dm[3] = {nullptr, k.dmb, k.dmc};
+  const V dma[3] = {z, -rm[2], rm[1]};
+  dm[0] = dma;
+  const V slope = k.slope, curvature = k.curvature;
+  // d2R_kl m by (a,a) (a,b) (a,c) (b,b) (b,c) (c,c); component 0 of the first three is 0 and not
+  // read.
+  V d2m[6][3];
+  d2m[0][1] = -rm[1], d2m[0][2] = -rm[2];
+  d2m[1][1] = -k.dmb[2], d2m[1][2] = k.dmb[1];
+  d2m[2][1] = -k.dmc[2], d2m[2][2] = k.dmc[1];
+  d2m[3][0] = -rm[0], d2m[3][1] = row3(mo.d2Rbb, 1, m), d2m[3][2] = row3(mo.d2Rbb, 2, m);
+  for (int r = 0; r < 3; ++r) d2m[4][r] = row2(mo.d2Rbc, r, m), d2m[5][r] = -k.s[r];
+
+  const auto curved = curvature != c(0.0);
+  const bool anyCurved = anyLane(curved);
+  V dD[6];
+  if (anyCurved) {
+    dD[0] = c(-2.0) * (d[1] * dm[0][1] + d[2] * dm[0][2]);
+    for (int a = 1; a < 3; ++a) dD[a] = c(-2.0) * dot3(d, dm[a]);
+    for (int a = 0; a < 3; ++a) dD[3 + a] = c(-2.0) * d[a];
+  } else {
+    for (V& v : dD) v = z;  // not read
+  }
+  // Each entry: the slope times the second derivative of D, then the curvature term where the
+  // curvature is not 0.
+  const auto curve = [&](V h, int a, int b) __attribute__((always_inline)) {
+    return anyCurved ? pick(curved, h + curvature * dD[a] * dD[b], h) : h;
+  };
+  const auto angles = [&](int a, int b) __attribute__((always_inline)) {
+    const V* v = d2m[kPairIndex[a][b]];
+    const V mm = a == 0 ? dm[0][1] * dm[b][1] + dm[0][2] * dm[b][2] : dot3(dm[a], dm[b]);
+    const V dv = a == 0 ? d[1] * v[1] + d[2] * v[2] : dot3(d, v);
+    V d2D = c(2.0) * mm;
+    d2D -= c(2.0) * dv;
+    return curve(slope * d2D, a, b);
+  };
+  const auto mixed = [&](int a, int l) __attribute__((always_inline)) {
+    return curve(slope * (c(2.0) * dm[a][l]), a, 3 + l);
+  };
+  // Translation pairs: 2 e_k . e_l is 2 on the diagonal and +0 off it.
+  const auto shifts = [&](int a, int b) __attribute__((always_inline)) {
+    return curve(slope * c(a == b ? 2.0 : 0.0), a, b);
+  };
+  put(0, angles(0, 0), angles(0, 1));
+  put(1, angles(0, 2), mixed(0, 0));
+  put(2, mixed(0, 1), mixed(0, 2));
+  put(3, angles(1, 1), angles(1, 2));
+  put(4, mixed(1, 0), mixed(1, 1));
+  put(5, mixed(1, 2), angles(2, 2));
+  put(6, mixed(2, 0), mixed(2, 1));
+  put(7, mixed(2, 2), shifts(3, 3));
+  put(8, shifts(3, 4), shifts(3, 5));
+  put(9, shifts(4, 4), shifts(4, 5));
+  put(10, shifts(5, 5), z);
+}
+
+// The sums of one evaluation. The gradient and the Hessian's upper triangle have a lane for each
+// entry; every entry still adds its centres one by one in order.
+struct Sums {
+  double value = 0.0, unmatched = 0.0;
+  Pair grad[3] = {};
+  Pair hess[kUpperPadded / 2] = {};
+};
+
+// The lanes 0 of a and b, and their lanes 1.
+CORVIN_TERM_STEP Pair lanes0(Pair a, Pair b) { return __builtin_shufflevector(a, b, 0, 2); }
+CORVIN_TERM_STEP Pair lanes1(Pair a, Pair b) { return __builtin_shufflevector(a, b, 1, 3); }
+
+// Adds a centre's pair of entries to sum, or two centres' (centre 0 first) from Pairs.
+CORVIN_TERM_STEP void addEntries(Pair& sum, double a, double b) { sum += Pair{a, b}; }
+CORVIN_TERM_STEP void addEntries(Pair& sum, Pair a, Pair b) {
+  sum += lanes0(a, b);
+  sum += lanes1(a, b);
+}
+
+// A centre's Hessian terms, or two centres' together, straight into the sums.
+template <typename V>
+CORVIN_TERM_STEP void addHessianTerms(const Motion<V>& mo, const V* m, const Kept<V>& k, Sums& sums) {
+  hessianTerms(mo, m, k, [&sums](int e, V a, V b) __attribute__((always_inline)) { addEntries(sums.hess[e], a, b); });
+}
+
+// A centre's Hessian terms as kUpperPadded entries.
+template <typename V>
+CORVIN_TERM_STEP void hessianEntries(const Motion<V>& mo, const V* m, const Kept<V>& k, V* hess) {
+  hessianTerms(mo, m, k, [hess](int e, V a, V b) __attribute__((always_inline)) {
+    hess[2 * e] = a, hess[2 * e + 1] = b;
+  });
+}
+
+// Lane j of a Hessian's upper-triangle terms added to the sums.
+template <typename V>
+CORVIN_TERM_STEP void addHessian(const V* hess, int j, Sums& sums) {
+  for (int e = 0; e < kUpperPadded / 2; ++e) sums.hess[e] += Pair{lane(hess[2 * e], j), lane(hess[2 * e + 1], j)};
+}
+
+// The plain derivative terms of centre i, for terms that are not finite, into the sums: the
+// gradient when asked, the Hessian when asked. 0 + h is h but for the sign of a zero, which the
+// sums absorb.
+inline void addPlainCentre(const Vec3& d, const Term& term, int i, const SuperRProblem& problem, Derivatives& der,
+                           bool wantGrad, bool wantHess, Sums& sums) {
+  double g[6] = {0, 0, 0, 0, 0, 0};
+  double h[36] = {};
+  der.complete(wantHess);
+  addPlainDerivatives(d, problem.movingXyz + 3 * i, der.dR, der.d2R, term, wantHess, g, h);
+  if (wantGrad)
+    for (int k = 0; k < 3; ++k) sums.grad[k] += Pair{g[2 * k], g[2 * k + 1]};
+  if (!wantHess) return;
+  double upper[kUpperPadded] = {};
+  for (int k = 0, e = 0; k < 6; ++k)
+    for (int l = k; l < 6; ++l) upper[e++] = h[6 * k + l];
+  addHessian(upper, 0, sums);
+}
+
+// Whether lane j of the terms needs the plain derivatives.
+template <typename V>
+CORVIN_TERM_STEP bool notFinite(const CentreTerms<V>& t, int j) {
+  return !std::isfinite(lane(t.D, j)) || !std::isfinite(lane(t.dmSum, j));
+}
+
+inline Vec3 laneOf(const Pair* v, int j) { return {v[0][j], v[1][j], v[2][j]}; }
+inline Vec3 laneOf(const double* v, int) { return {v[0], v[1], v[2]}; }
+
+// The class of lane j of the terms (centre i) written, and its value and unmatched count added.
+template <typename V>
+CORVIN_TERM_STEP void addValue(const CentreTerms<V>& t, int j, int i, const SuperRProblem& problem, Sums& sums) {
+  const double D = lane(t.D, j);
+  const double u3 = lane(t.u3, j);
+  unsigned char flag = kCentreMatched;
+  if (D > u3) {
+    sums.unmatched += 1.0;
+    flag = D <= kFour * u3 ? kCentreNear : kCentreFar;
+  }
+  if (problem.flags != nullptr) problem.flags[i] = flag;
+  sums.value += lane(t.value, j);
+}
+
+// The derivative terms of lane j (centre i) added to the sums: the plain ones when they are not
+// finite, else the gradient terms and (hess not NULL) the Hessian entries.
+template <typename V>
+CORVIN_TERM_STEP void addDerivatives(const CentreTerms<V>& t, const Kept<V>& k, const V* hess, bool plain, int j,
+                                     int i, const SuperRProblem& problem, Derivatives& der, Sums& sums) {
+  if (plain) {
+    const Term term{lane(t.value, j), lane(k.slope, j), lane(k.curvature, j)};
+    addPlainCentre(laneOf(k.d, j), term, i, problem, der, true, hess != nullptr, sums);
+    return;
+  }
+  for (int e = 0; e < 3; ++e) sums.grad[e] += Pair{lane(t.grad[2 * e], j), lane(t.grad[2 * e + 1], j)};
+  if (hess != nullptr) addHessian(hess, j, sums);
+}
+
+// Every centre's terms added to the sums in order, two centres at a time. The source gives each
+// centre's constants (scale(i) for centres i and i + 1 as a Pair, scaleOne(i) for one), the place
+// for what a centre's first terms keep (kept(i), keptOne(i)), and is told whether a centre took the
+// plain derivatives (plain(i, p)).
+template <int Level, class Source>
+void addCentres(const SuperRProblem& problem, Pose& pose, Source& source, Sums& sums) {
+  constexpr bool wantGrad = Level >= kRequestGradient;
+  constexpr bool wantHess = Level >= kRequestHessian;
+  const int n = problem.nPoints;
+  Motion<Pair> pairMotion;
+  if (n >= 2) pairMotion = motionOf<Pair>(pose, problem.objMode);
+  const double* const moving = problem.movingXyz;
+  const double* const fixed = problem.fixedXyz;
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    const double* m = moving + 3 * i;
+    const double* f = fixed + 3 * i;
+    const Pair mp[3] = {{m[0], m[3]}, {m[1], m[4]}, {m[2], m[5]}};
+    const Pair fp[3] = {{f[0], f[3]}, {f[1], f[4]}, {f[2], f[5]}};
+    CentreTerms<Pair> t;
+    Kept<Pair>& k = source.kept(i);
+    firstTerms<Level>(pairMotion, mp, fp, source.scale(i), t, k);
+    // Each sum adds centre i before centre i + 1; the sums do not depend on each other.
+    addValue(t, 0, i, problem, sums);
+    addValue(t, 1, i + 1, problem, sums);
+    if (!wantGrad) continue;
+    const bool plain0 = notFinite(t, 0), plain1 = notFinite(t, 1);
+    source.plain(i, plain0);
+    source.plain(i + 1, plain1);
+    if (!plain0 && !plain1) {
+      for (int e = 0; e < 3; ++e) addEntries(sums.grad[e], t.grad[2 * e], t.grad[2 * e + 1]);
+      if (wantHess) addHessianTerms(pairMotion, mp, k, sums);
+      continue;
+    }
+    Pair hess[kUpperPadded];
+    if (wantHess) hessianEntries(pairMotion, mp, k, hess);
+    addDerivatives(t, k, wantHess ? hess : nullptr, plain0, 0, i, problem, pose.der, sums);
+    addDerivatives(t, k, wantHess ? hess : nullptr, plain1, 1, i + 1, problem, pose.der, sums);
+  }
+  if (i < n) {
+    const Motion<double> oneMotion = motionOf<double>(pose, problem.objMode);
+    CentreTerms<double> t;
+    Kept<double>& k = source.keptOne(i);
+    firstTerms<Level>(oneMotion, moving + 3 * i, fixed + 3 * i, source.scaleOne(i), t, k);
+    addValue(t, 0, i, problem, sums);
+    if (!wantGrad) return;
+    const bool plain = notFinite(t, 0);
+    source.plain(i, plain);
+    double hess[kUpperPadded];
+    if (wantHess) hessianEntries(oneMotion, moving + 3 * i, k, hess);
+    addDerivatives(t, k, wantHess ? hess : nullptr, plain, 0, i, problem, pose.der, sums);
+  }
+}
+
+// The Hessian's sums written out as 36 doubles (both triangles).
+inline void writeHessian(const Sums& sums, double* hess) {
+  double hsum[36];
+  for (int k = 0, e = 0; k < 6; ++k)
+    for (int l = k; l < 6; ++l, ++e) hsum[6 * k + l] = sums.hess[e / 2][e % 2];
+  for (int k = 0; k < 6; ++k) {
+    for (int l = k + 1; l < 6; ++l) hsum[6 * l + k] = hsum[6 * k + l];
+  }
+  for (int k = 0; k < 36; ++k) hess[k] = hsum[k];
+}
+
+// The sums written to the caller's arrays: the gradient when asked, the Hessian when asked.
+inline void writeSums(const Sums& sums, double* result, double* grad, double* hess, bool wantGrad, bool wantHess) {
+  result[0] = sums.value;
+  result[1] = sums.unmatched;
+  if (wantGrad)
+    for (int k = 0; k < 6; ++k) grad[k] = sums.grad[k / 2][k % 2];
+  if (wantHess) writeHessian(sums, hess);
+}
+
+#undef CORVIN_TERM_STEP
+
+}  // namespace corvin::objective

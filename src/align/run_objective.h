@@ -1,0 +1,76 @@
+// The superposition objective as one minimisation run evaluates it, again and again on one problem:
+// each centre's constants (its reach, its weighted slope) computed once for the run, and the terms
+// of the latest evaluation kept, so that the Hessian at the point where a line search ended is
+// added without evaluating there again. Every output is superRObjective's, bit for bit.
+#pragma once
+
+#include <optional>
+
+#include "align/objective_terms.h"
+#include "align/superposition_objective.h"
+#include "corvin/pharm.h"
+
+namespace corvin {
+
+class RunObjective {
+ public:
+  // Problems of up to this many centres are held (the storage lives with the run, on the stack).
+  static constexpr int kCentres = 64;
+
+  // Reads the problem's radii, weights and mode now; they must stay as they are for the run.
+  explicit RunObjective(const SuperRProblem& problem);
+  RunObjective(const RunObjective&) = delete;
+  RunObjective& operator=(const RunObjective&) = delete;
+
+  // Whether the problem fits; nothing else may be called otherwise.
+  static bool holds(const SuperRProblem& problem) { return problem.nPoints <= kCentres; }
+  const SuperRProblem& problem() const { return problem_; }
+
+  // superRObjective's outputs at p for the request.
+  void evaluate(const double* p, double* result, double* grad, double* hess, int request);
+
+  // When the latest evaluation was at exactly p and gave the gradient: writes the result pair, the
+  // gradient and the Hessian of an evaluation at p with the Hessian (the centre classes stand as
+  // that evaluation wrote them) and returns true. Otherwise writes nothing and returns false.
+  bool hessianAtLatest(const double* p, double* result, double* grad, double* hess);
+
+  // The kept terms no longer belong to the centre classes (something else evaluated the problem).
+  void forget() { latestGrad_ = false; }
+
+ private:
+  using Pair = objective::Pair;
+  struct Scales;
+
+  // Written before they are read, and not cleared beforehand: clearing them would cost as much as
+  // an evaluation.
+  const SuperRProblem& problem_;
+  bool latestGrad_ = false;
+  objective::Scale<Pair> pairScale_[kCentres / 2];
+  objective::Scale<double> oneScale_;
+  objective::Kept<Pair> pairKept_[kCentres / 2];
+  objective::Kept<double> oneKept_;
+  bool plain_[kCentres];
+  std::optional<objective::Pose> pose_;
+  double latestP_[6];
+  double latestResult_[2];
+  double latestGradient_[6];
+};
+
+// The objective callback for the line search: evaluates through the thread's active RunObjective
+// when the problem is its problem, and through superRObjective otherwise.
+void runObjective(const int* n, const double* p, double* result, double* grad, double* hess, void* unused1,
+                  void* unused2, const int* request, void* unused3, const SuperRProblem* problem);
+
+// Makes a RunObjective the thread's active one for its lifetime.
+class ActiveRunObjective {
+ public:
+  explicit ActiveRunObjective(RunObjective& run);
+  ~ActiveRunObjective();
+  ActiveRunObjective(const ActiveRunObjective&) = delete;
+  ActiveRunObjective& operator=(const ActiveRunObjective&) = delete;
+
+ private:
+  RunObjective* previous_;
+};
+
+}  // namespace corvin
