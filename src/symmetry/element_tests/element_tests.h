@@ -20,8 +20,9 @@ bool improperAxisHolds(PartnerChecker& checker, int half, const double* axis, in
 bool mirrorHolds(PartnerChecker& checker, const double* normal, int n, const int* types, const double* xyz,
                  double tol);
 
-// Each test asks the checker of the search running on this thread (partner_checker.h), or one of
-// its own outside any search, so that a search's tests share their index and verdicts.
+// The four tests in their plain forms, under the current symtol, on the checker of the search running
+// on this thread (partner_checker.h) or one of their own outside any search. No export reaches them:
+// the group search asks the forms above.
 
 // Rotation by 2 pi / order about the axis through the origin.
 int tstcn_(const int* order, const double* axis, const int* n, const int* types, const double* xyz);
