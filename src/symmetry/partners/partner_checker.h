@@ -155,14 +155,24 @@ int PartnerChecker::everyImageHasPartner(int n, const int* types, const double* 
   using namespace checking;
   PartnerCache& cache = partners_;
   const PartnerIndex& index = cache.indexFor(n, types, xyz, tol, versionOf(n, types, xyz));
+  // The answer does not depend on the order in which the atoms are checked, only the work.
+  const int* order = cache.checkOrder();
+  // The first atom, nearest the origin, fails most wrong elements, and such a failure is not
+  // remembered: it is looked at before the remembered answers (which could only say the same).
+  int firstPartner = -1;
+  Vec3 first{};
+  if (n > 0) {
+    const int b = order != nullptr ? order[0] : 0;
+    first = image(xyz + 3 * b);
+    firstPartner = index.anyPartner(first.data(), types[b]);
+    if (firstPartner < 0) return kTestFalse;
+  }
   const PartnerCache::Recalled known = cache.recall(element);
   if (known.answer) return *known.answer;
   // Only a test run from the first atom has seen every slack.
   const bool certifies = known.from == 0;
   const int consult = std::max(known.from, kCheckedBeforeCertificates);
   double slack = std::numeric_limits<double>::infinity();
-  // The answer does not depend on the order in which the atoms are checked, only the work.
-  const int* order = cache.checkOrder();
   // Failing at the atom in place k, the image x has no partner under this tolerance or any below
   // it; the test still has to run from place `from` above that bound.
   const auto fail = [&](int k, int from, const Vec3& x) {
@@ -186,8 +196,8 @@ int PartnerChecker::everyImageHasPartner(int n, const int* types, const double* 
       }
     }
     const int b = order != nullptr ? order[k] : k;
-    const Vec3 x = image(xyz + 3 * b);
-    const int partner = index.anyPartner(x.data(), types[b]);
+    const Vec3 x = k == 0 ? first : image(xyz + 3 * b);
+    const int partner = k == 0 ? firstPartner : index.anyPartner(x.data(), types[b]);
     if (partner < 0) return fail(k, k, x);
     if (certifies) {
       slack = std::min(slack, index.slack(x.data(), partner));
