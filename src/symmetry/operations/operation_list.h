@@ -26,8 +26,12 @@ class OperationList {
     if (stopped()) return;
     if (*nop_ >= 0 && *nop_ < kMaxOps) {
       const int k = (*nop_)++;  // 0-based place of the new operation
-      partners_.lowestPartners(m.data(), atmperm_ + k, kMaxOps);
+      // Only a list that may stop lets its column end early, and never at the first operation.
+      int* marks = stop_ != nullptr && k > 0 ? stop_->marks : nullptr;
+      const bool broken = partners_.lowestPartners(m.data(), atmperm_ + k, kMaxOps, marks);
       std::copy(m.begin(), m.end(), symops_ + 9 * k);
+      if (broken) stop_->stopped = true;
+      return;
     }
     if (stop_ != nullptr && *nop_ > 1 && lastSendsTwoAtomsToOne()) stop_->stopped = true;
   }
@@ -58,17 +62,7 @@ class OperationList {
 
   // Every atom has a partner under the last operation, and two atoms share one.
   bool lastSendsTwoAtomsToOne() const {
-    const int k = *nop_ - 1;
-    int* marks = stop_->marks;
-    for (int i = 0; i < *natoms_; ++i) marks[i] = 0;
-    bool shared = false;
-    for (int i = 0; i < *natoms_; ++i) {
-      const int image = atmperm_[k + kMaxOps * i];
-      if (image < 1 || image > *natoms_) return false;
-      shared = shared || marks[image - 1] != 0;
-      marks[image - 1] = 1;
-    }
-    return shared;
+    return PartnerChecker::Registrar::sendsTwoAtomsToOne(*natoms_, atmperm_ + (*nop_ - 1), kMaxOps, stop_->marks);
   }
 
   int* nop_;

@@ -82,8 +82,13 @@ class PartnerChecker {
    public:
     Registrar(PartnerChecker& checker, int n, const int* types, const double* xyz, double tol);
     // column[stride i] := 1 + the lowest atom agreeing with the image m^T x_i of atom i under tol,
-    // 0 when none does.
-    void lowestPartners(const double* m, int* column, int stride) const;
+    // 0 when none does. With marks (n ints of scratch), for a list that stops at its first column
+    // sending two atoms to one: returns whether the column gives every atom a partner and two atoms
+    // the same one; once two share one, the later atoms are only checked for some partner, and
+    // when all have one the column is left unfinished (the list stops and nothing reads it).
+    bool lowestPartners(const double* m, int* column, int stride, int* marks = nullptr) const;
+    // Every entry of the column is an atom, and two are the same.
+    static bool sendsTwoAtomsToOne(int n, const int* column, int stride, int* marks);
 
    private:
     PartnerChecker& checker_;
@@ -91,6 +96,7 @@ class PartnerChecker {
     const int* types_;
     const double* xyz_;
     double tol_;
+    void rememberColumn(const double* m, const int* column, int stride) const;
     // The kept permutations of these atoms, looked up at the first operation.
     mutable std::optional<PermutationMemory::Set*> remembered_;
   };

@@ -7,6 +7,7 @@
 #include "corvin/symmetry.h"
 #include "symmetry/operations/operation_list_fixture.h"
 #include "symmetry/operations/operations.h"
+#include "symmetry/partners/partner_checker.h"
 
 namespace corvin::test::oplist {
 namespace {
@@ -149,3 +150,41 @@ TEST(ListCapacity, GroupsOverFortyEightOperationsAreRefused) {
 
 }  // namespace
 }  // namespace corvin::test::oplist
+
+namespace corvin {
+namespace {
+
+// A list that stops at its first column sending two atoms to one may leave that column unfinished,
+// but only when every atom has a partner: a column that also misses a partner is an operation the
+// list may still drop (the first mirror that fits), so it stands whole, as without the stop.
+TEST(StoppingRegistration, StopsOnlyOnAWholeColumnThatSendsTwoAtomsToOne) {
+  // Four atoms of one type on the x axis, and one of another type on it farther out.
+  const std::vector<double> xyz = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 10, 0, 0};
+  const std::vector<int> types = {1, 1, 1, 1, 2};
+  const double squash[9] = {0, 0, 0, 0, 1, 0, 0, 0, 1};  // x -> (0, y, z): every atom onto the first
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  struct Case {
+    const char* what;
+    int atoms;
+    const double* map;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"two atoms share one, every atom has one", 4, squash, true},
+      {"two atoms share one, the last has none", 5, squash, false},
+      {"a permutation", 5, identity, false},
+  };
+  for (const Case& c : cases) {
+    PartnerChecker checker;
+    const PartnerChecker::Registrar list(checker, c.atoms, types.data(), xyz.data(), 1e-4);
+    std::vector<int> plain(static_cast<std::size_t>(c.atoms), -7), stopping(plain), marks(plain);
+    list.lowestPartners(c.map, plain.data(), 1);
+    EXPECT_EQ(list.lowestPartners(c.map, stopping.data(), 1, marks.data()), c.stops) << c.what;
+    if (!c.stops) {
+      EXPECT_EQ(stopping, plain) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvin
