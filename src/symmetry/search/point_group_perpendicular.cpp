@@ -137,8 +137,8 @@ bool sphericalMainAxisFromPairs(Search& s) {
   return visitMidpointDirections(s, nullptr, higherAxis);
 }
 
-// For lastAtomOfOrderAfter: the atom direction i as a candidate, perpendicular to the main axis; false
-// when it gives none.
+// The direction of atom i as a candidate: normalised and perpendicular to the main axis; false when
+// it gives none (c then holds what the scan in order would leave in a2).
 bool candidateDirection(const Search& s, int i, Vec3& c) {
   c = atomPosition(s, i);
   return normalise(c) && projectOut(c, s.a1);
