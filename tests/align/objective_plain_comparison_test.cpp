@@ -13,6 +13,7 @@
 
 #include "align/run_objective.h"
 #include "align/superposition_objective.h"
+#include "align/lane_widths.h"
 #include "support/plain_objective.h"
 
 namespace corvin {
@@ -98,7 +99,9 @@ Outputs plainAt(SuperRProblem& problem, const double* p, int request) {
   return o;
 }
 
-TEST(SuperRObjective, EveryBitAsTheTermByTermComputation) {
+using SuperRObjectiveWidths = test::LaneWidths;
+
+TEST_P(SuperRObjectiveWidths, EveryBitAsTheTermByTermComputation) {
   std::mt19937 rng(2024);
   int cases = 0;
   for (int trial = 0; trial < 3000; ++trial) {
@@ -122,7 +125,9 @@ TEST(SuperRObjective, EveryBitAsTheTermByTermComputation) {
 // A minimisation run's evaluator, and the Hessian it adds to its latest evaluation, give the
 // term-by-term bits at every point of a sequence of evaluations; the Hessian is added only at the
 // point of the latest evaluation, and only when that evaluation gave the gradient.
-TEST(RunObjective, EveryBitAsTheTermByTermComputation) {
+using RunObjectiveWidths = test::LaneWidths;
+
+TEST_P(RunObjectiveWidths, EveryBitAsTheTermByTermComputation) {
   std::mt19937 rng(77);
   std::uniform_real_distribution<double> step(-0.3, 0.3);
   int hessians = 0;
@@ -166,6 +171,9 @@ TEST(RunObjective, EveryBitAsTheTermByTermComputation) {
   }
   EXPECT_GT(hessians, 5000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lanes, SuperRObjectiveWidths, ::testing::Bool(), test::laneWidthName);
+INSTANTIATE_TEST_SUITE_P(Lanes, RunObjectiveWidths, ::testing::Bool(), test::laneWidthName);
 
 }  // namespace
 }  // namespace corvin
