@@ -142,10 +142,12 @@ CORVIN_TERM_STEP void gather(const double* a, double* out) { out[0] = a[0], out[
 CORVIN_TERM_STEP void gather(const double* a, Pair* out) {
   for (int c = 0; c < 3; ++c) out[c] = Pair{a[c], a[3 + c]};
 }
+// Four consecutive doubles as a Quad.
+CORVIN_TERM_STEP void gather4(const double* a, Quad& out) { std::memcpy(&out, a, sizeof out); }
 CORVIN_TERM_STEP void gather(const double* a, Quad* out) {
   for (int c = 0; c < 3; ++c) {
     const double lanes[4] = {a[c], a[3 + c], a[6 + c], a[9 + c]};
-    std::memcpy(&out[c], lanes, sizeof lanes);
+    gather4(lanes, out[c]);
   }
 }
 
@@ -547,6 +549,37 @@ CORVIN_TERM_STEP void addValue(const CentreTerms<V>& t, int j, int i, const Supe
   sums.value += lane(t.value, j);
 }
 
+// addValue for every lane of a block from centre i, lane by lane: the classes are written at once,
+// and the unmatched count (a sum of ones, exact) grows by the lanes beyond 3u at once.
+template <typename V>
+CORVIN_TERM_STEP void addValues(const CentreTerms<V>& t, int i, const SuperRProblem& problem, Sums& sums) {
+  constexpr int lanes = kLanes<V>;
+  using Mask = decltype(t.D > t.u3);
+  const auto beyond = t.D > t.u3;
+  const auto withinNear = t.D <= all(kFour, t.D) * t.u3;
+  const Mask zero{};
+  const Mask near = zero + kCentreNear, far = zero + kCentreFar;
+  const Mask flags = beyond ? (withinNear ? near : far) : zero + kCentreMatched;
+  if (problem.flags != nullptr) {
+    unsigned char bytes[lanes];
+    for (int j = 0; j < lanes; ++j) bytes[j] = static_cast<unsigned char>(flags[j]);
+    std::memcpy(problem.flags + i, bytes, lanes);
+  }
+  int count = 0;
+  for (int j = 0; j < lanes; ++j) count += beyond[j] != 0 ? 1 : 0;
+  sums.unmatched += static_cast<double>(count);
+  for (int j = 0; j < lanes; ++j) sums.value += t.value[j];
+}
+
+// Whether every lane of the terms takes the fast derivatives (notFinite in none): x - x is 0 exactly
+// where x is finite, and NaN elsewhere.
+CORVIN_TERM_STEP bool allFinite(const CentreTerms<double>& t) { return !notFinite(t, 0); }
+template <typename V>
+CORVIN_TERM_STEP bool allFinite(const CentreTerms<V>& t) {
+  const V z{};
+  return allLanes((t.D - t.D == z) & (t.dmSum - t.dmSum == z));
+}
+
 // The derivative terms of lane j (centre i) added to the sums: the plain ones when they are not
 // finite, else the gradient terms and (hess not NULL) the Hessian entries.
 template <typename V>
@@ -575,19 +608,22 @@ CORVIN_TERM_STEP void addBlock(const SuperRProblem& problem, const Motion<V>& mo
   Kept<V>& k = source.kept(i, V{});
   firstTerms<Level>(mo, m, f, source.scale(i, V{}), t, k);
   // Each sum adds centre i before centre i + 1; the sums do not depend on each other.
-  for (int j = 0; j < lanes; ++j) addValue(t, j, i + j, problem, sums);
-  if (!wantGrad) return;
-  bool plain[lanes];
-  bool anyPlain = false;
-  for (int j = 0; j < lanes; ++j) {
-    plain[j] = notFinite(t, j);
-    source.plain(i + j, plain[j]);
-    anyPlain = anyPlain || plain[j];
+  if constexpr (lanes == 1) {
+    addValue(t, 0, i, problem, sums);
+  } else {
+    addValues(t, i, problem, sums);
   }
-  if (!anyPlain) {
+  if (!wantGrad) return;
+  if (allFinite(t)) {
+    source.plainNone(i, lanes);
     for (int e = 0; e < 3; ++e) addEntries(sums.grad[e], t.grad[2 * e], t.grad[2 * e + 1]);
     if (wantHess) addHessianTerms(mo, m, k, sums);
     return;
+  }
+  bool plain[lanes];
+  for (int j = 0; j < lanes; ++j) {
+    plain[j] = notFinite(t, j);
+    source.plain(i + j, plain[j]);
   }
   V hess[kUpperPadded];
   if (wantHess) hessianEntries(mo, m, k, hess);

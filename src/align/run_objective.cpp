@@ -26,6 +26,7 @@ struct RunObjective::Scales {
   objective::Kept<Pair>& kept(int i, Pair) { return run.pairKept_[i / 2]; }
   objective::Kept<double>& kept(int, double) { return run.oneKept_; }
   void plain(int i, bool p) { run.plain_[i] = p; }
+  void plainNone(int i, int lanes) { std::memset(run.plain_ + i, 0, static_cast<std::size_t>(lanes)); }
 };
 
 RunObjective::RunObjective(const SuperRProblem& problem) : problem_(problem), wide_(objective::wideLanes()) {
@@ -33,14 +34,23 @@ RunObjective::RunObjective(const SuperRProblem& problem) : problem_(problem), wi
   const double* w = problem.weights;
   const double* r = problem.radii;
   const auto weight = [w](int i) { return w != nullptr ? w[i] : 1.0; };
-  int i = 0;
-  for (; wide_ && i + 3 < n; i += 4) {
-    const Quad weights{weight(i), weight(i + 1), weight(i + 2), weight(i + 3)};
-    quadScale_[i / 4] = objective::scaleOf(Quad{r[i], r[i + 1], r[i + 2], r[i + 3]}, weights, problem.objMode);
-  }
+  int i = wide_ ? setWideScales(n) : 0;
   for (; i + 1 < n; i += 2)
     pairScale_[i / 2] = objective::scaleOf(Pair{r[i], r[i + 1]}, Pair{weight(i), weight(i + 1)}, problem.objMode);
   if (i < n) oneScale_ = objective::scaleOf(r[i], weight(i), problem.objMode);
+}
+
+CORVIN_WIDE_LANES int RunObjective::setWideScales(int n) {
+  const double* w = problem_.weights;
+  const double* r = problem_.radii;
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    Quad weights = {1.0, 1.0, 1.0, 1.0}, radii;
+    objective::gather4(r + i, radii);
+    if (w != nullptr) objective::gather4(w + i, weights);
+    quadScale_[i / 4] = objective::scaleOf(radii, weights, problem_.objMode);
+  }
+  return i;
 }
 
 template <typename Wide>

@@ -41,6 +41,8 @@ class RunObjective {
   using Pair = objective::Pair;
   using Quad = objective::Quad;
   struct Scales;
+  // The constants of the blocks of four centres; returns the first centre after them.
+  int setWideScales(int n);
   template <typename Wide>
   void addAll(int req, objective::Pose& pose, objective::Sums& sums);
   void addAllWide(int req, objective::Pose& pose, objective::Sums& sums);

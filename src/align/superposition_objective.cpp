@@ -36,6 +36,7 @@ struct FreshScales {
   objective::Kept<Pair>& kept(int, Pair) { return pairKept; }
   objective::Kept<double>& kept(int, double) { return oneKept; }
   void plain(int, bool) {}
+  void plainNone(int, int) {}
 
  private:
   template <typename V>
