@@ -59,7 +59,7 @@ void setIdentity(RotxMatrix& m) { rotMat4(m, 0.0, 0); }
 int fitModeOf(int mode) { return mode >= 0 ? mode : (mode == INT_MIN ? INT_MAX : -mode); }
 
 // Scratch of one alignCent call: the real arrays in one block, whose centre arrays are filled from
-// the records (the work arrays start at zero), the flags and the types.
+// the records (alignCoords writes the work arrays before it reads them), the flags and the types.
 struct CentScratch {
   bool take(std::size_t n) {
     reals.reset(new (std::nothrow) double[14 * n]);
@@ -70,7 +70,6 @@ struct CentScratch {
     weight = rad + n;
     work1 = weight + n;
     backup = work1 + 3 * n;
-    std::fill(work1, work1 + 6 * n, 0.0);
     try {
       flags.resize(n);
       types.resize(n);

@@ -208,7 +208,8 @@ struct Pose {
   TransMatrix move{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
   Mat3 R;
   Derivatives der;
-  bool turned;  // the TransMatrix holds R (parameters were given)
+  bool turned;   // the TransMatrix holds R (parameters were given)
+  bool atStart;  // every parameter is +0: R is the identity and the TransMatrix moves nothing
 
   Pose(const double* p, bool wantGrad, bool wantHess)
       : Pose(p != nullptr ? std::cos(p[0]) : 0.0, p != nullptr ? std::sin(p[0]) : 0.0,
@@ -228,7 +229,11 @@ struct Pose {
   Mat3 XY0, XY1;
 
   Pose(double ca, double sa, double cb, double sb, double cc, double sc, const double* p)
-      : der(factorX(ca, sa), factorY(cb, sb), factorZ(cc, sc)), turned(p != nullptr) {
+      : der(factorX(ca, sa), factorY(cb, sb), factorZ(cc, sc)), turned(p != nullptr), atStart(false) {
+    if (p != nullptr) {
+      const double zeros[6] = {0, 0, 0, 0, 0, 0};
+      atStart = std::memcmp(p, zeros, sizeof zeros) == 0;
+    }
     XY0 = mul(der.X.m[0], der.Y.m[0]);
     R = mul(XY0, der.Z.m[0]);
     if (p == nullptr) return;
@@ -247,7 +252,18 @@ struct Motion {
   V d2Rbb[9], d2Rbc[9];       // d2R_bb, d2R_bc
   int objMode = 0;
   bool turned = false;        // T's rotation is R, so their products with a centre are the same
+  // The pose is at its start and every moving coordinate is finite: R m is m and the derivative
+  // columns are components of m, negated or not, or zeros, up to the signs of zeros (products with
+  // exact ones and zeros, sums with exact zeros).
+  bool identity = false;
 };
+
+// Whether every coordinate of the problem's moving centres is finite.
+inline bool movingFinite(const SuperRProblem& problem) {
+  bool finite = true;
+  for (int k = 0; k < 3 * problem.nPoints; ++k) finite = finite && std::isfinite(problem.movingXyz[k]);
+  return finite;
+}
 
 template <typename V>
 CORVIN_TERM_STEP Motion<V> motionOf(const Pose& pose, int objMode) {
@@ -342,7 +358,10 @@ CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, co
   const V* T = mo.T;
   const V* R = mo.R;
   V moved[3];
-  if (Level >= kRequestGradient && mo.turned) {
+  if (Level >= kRequestGradient && mo.identity) {
+    for (int r = 0; r < 3; ++r) moved[r] = m[r], k.rm[r] = m[r];
+    k.s[0] = m[0], k.s[1] = m[1], k.s[2] = z;
+  } else if (Level >= kRequestGradient && mo.turned) {
     // T holds R: its products with the centre are those of R m.
     for (int r = 0; r < 3; ++r) {
       const V p0 = R[3 * r] * m[0], p1 = R[3 * r + 1] * m[1], p2 = R[3 * r + 2] * m[2];
@@ -387,7 +406,12 @@ CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, co
 
   // dm'/dp_k for the angles: (0, -rm_2, rm_1), dR_b m and dR_c m; the translation columns are the
   // unit vectors.
-  for (int r = 0; r < 3; ++r) k.dmb[r] = row3(mo.dRb, r, m), k.dmc[r] = row2(mo.dRc, r, m);
+  if (mo.identity) {
+    k.dmb[0] = m[2], k.dmb[1] = z, k.dmb[2] = -m[0];
+    k.dmc[0] = -m[1], k.dmc[1] = m[0], k.dmc[2] = z;
+  } else {
+    for (int r = 0; r < 3; ++r) k.dmb[r] = row3(mo.dRb, r, m), k.dmc[r] = row2(mo.dRc, r, m);
+  }
   out.dmSum = z + -k.rm[2] + k.rm[1] + k.dmb[0] + k.dmb[1] + k.dmb[2] + k.dmc[0] + k.dmc[1] + k.dmc[2];
   out.grad[0] = slope * (c(-2.0) * (d[1] * -k.rm[2] + d[2] * k.rm[1]));
   out.grad[1] = slope * (c(-2.0) * dot3(d, k.dmb));
@@ -415,8 +439,15 @@ CORVIN_TERM_STEP void hessianTerms(const Motion<V>& mo, const V* m, const Kept<V
   d2m[0][1] = -rm[1], d2m[0][2] = -rm[2];
   d2m[1][1] = -k.dmb[2], d2m[1][2] = k.dmb[1];
   d2m[2][1] = -k.dmc[2], d2m[2][2] = k.dmc[1];
-  d2m[3][0] = -rm[0], d2m[3][1] = row3(mo.d2Rbb, 1, m), d2m[3][2] = row3(mo.d2Rbb, 2, m);
-  for (int r = 0; r < 3; ++r) d2m[4][r] = row2(mo.d2Rbc, r, m), d2m[5][r] = -k.s[r];
+  d2m[3][0] = -rm[0];
+  if (mo.identity) {
+    d2m[3][1] = z, d2m[3][2] = -m[2];
+    d2m[4][0] = z, d2m[4][1] = z, d2m[4][2] = m[1];
+  } else {
+    d2m[3][1] = row3(mo.d2Rbb, 1, m), d2m[3][2] = row3(mo.d2Rbb, 2, m);
+    for (int r = 0; r < 3; ++r) d2m[4][r] = row2(mo.d2Rbc, r, m);
+  }
+  for (int r = 0; r < 3; ++r) d2m[5][r] = -k.s[r];
 
   const auto curved = curvature != c(0.0);
   const bool anyCurved = anyLane(curved);
@@ -638,18 +669,24 @@ CORVIN_TERM_STEP void addBlock(const SuperRProblem& problem, const Motion<V>& mo
 template <int Level, typename Wide, class Source>
 CORVIN_TERM_STEP void addCentres(const SuperRProblem& problem, Pose& pose, Source& source, Sums& sums) {
   const int n = problem.nPoints;
+  const bool identity = pose.atStart && source.movingFinite();
+  const auto motion = [&](auto lanes) __attribute__((always_inline)) {
+    auto mo = motionOf<decltype(lanes)>(pose, problem.objMode);
+    mo.identity = identity;
+    return mo;
+  };
   int i = 0;
   if constexpr (kLanes<Wide> == 4) {
     if (n >= 4) {
-      const Motion<Quad> mo = motionOf<Quad>(pose, problem.objMode);
+      const Motion<Quad> mo = motion(Quad{});
       for (; i + 3 < n; i += 4) addBlock<Level>(problem, mo, pose, source, sums, i);
     }
   }
   if (i + 1 < n) {
-    const Motion<Pair> mo = motionOf<Pair>(pose, problem.objMode);
+    const Motion<Pair> mo = motion(Pair{});
     for (; i + 1 < n; i += 2) addBlock<Level>(problem, mo, pose, source, sums, i);
   }
-  if (i < n) addBlock<Level>(problem, motionOf<double>(pose, problem.objMode), pose, source, sums, i);
+  if (i < n) addBlock<Level>(problem, motion(0.0), pose, source, sums, i);
 }
 
 // The Hessian's sums written out as 36 doubles (both triangles).

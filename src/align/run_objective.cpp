@@ -27,6 +27,10 @@ struct RunObjective::Scales {
   objective::Kept<double>& kept(int, double) { return run.oneKept_; }
   void plain(int i, bool p) { run.plain_[i] = p; }
   void plainNone(int i, int lanes) { std::memset(run.plain_ + i, 0, static_cast<std::size_t>(lanes)); }
+  bool movingFinite() {
+    if (run.movingFinite_ < 0) run.movingFinite_ = objective::movingFinite(run.problem_) ? 1 : 0;
+    return run.movingFinite_ != 0;
+  }
 };
 
 RunObjective::RunObjective(const SuperRProblem& problem) : problem_(problem), wide_(objective::wideLanes()) {
@@ -125,18 +129,24 @@ CORVIN_TERM_STEP void RunObjective::addHessians(objective::Pose& pose, objective
       objective::addPlainCentre(objective::laneOf(kept.d, j), term, i + j, problem_, pose.der, false, true, sums);
     }
   };
+  const bool identity = pose.atStart && scales.movingFinite();
+  const auto motion = [&](auto lanes) __attribute__((always_inline)) {
+    auto mo = objective::motionOf<decltype(lanes)>(pose, problem_.objMode);
+    mo.identity = identity;
+    return mo;
+  };
   int i = 0;
   if constexpr (objective::kLanes<Wide> == 4) {
     if (n >= 4) {
-      const objective::Motion<Quad> mo = objective::motionOf<Quad>(pose, problem_.objMode);
+      const objective::Motion<Quad> mo = motion(Quad{});
       for (; i + 3 < n; i += 4) addBlock(mo, i);
     }
   }
   if (i + 1 < n) {
-    const objective::Motion<Pair> mo = objective::motionOf<Pair>(pose, problem_.objMode);
+    const objective::Motion<Pair> mo = motion(Pair{});
     for (; i + 1 < n; i += 2) addBlock(mo, i);
   }
-  if (i < n) addBlock(objective::motionOf<double>(pose, problem_.objMode), i);
+  if (i < n) addBlock(motion(0.0), i);
 }
 
 CORVIN_WIDE_LANES void RunObjective::addHessiansWide(objective::Pose& pose, objective::Sums& sums) {

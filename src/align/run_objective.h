@@ -60,6 +60,7 @@ class RunObjective {
   const SuperRProblem& problem_;
   const bool wide_;
   bool latestGrad_ = false;
+  int movingFinite_ = -1;  // every moving coordinate finite: 1 yes, 0 no, -1 not yet looked at
   objective::Scale<Quad> quadScale_[kCentres / 4];
   objective::Scale<Pair> pairScale_[kCentres / 2];
   objective::Scale<double> oneScale_;

@@ -37,6 +37,7 @@ struct FreshScales {
   objective::Kept<double>& kept(int, double) { return oneKept; }
   void plain(int, bool) {}
   void plainNone(int, int) {}
+  bool movingFinite() const { return objective::movingFinite(problem); }
 
  private:
   template <typename V>
