@@ -104,14 +104,21 @@ inline void addPlainDerivatives(const Vec3& d, const double* m, const std::array
 // So each distinct row meets a centre once. With finite terms every product with an exact zero, and
 // every dot product with a unit vector e_l (the l-th component), equals the plain one up to the sign
 // of a zero; such a zero only ever meets sums that start at +0 and never turn -0, so the totals are
-// the plain computation's bit for bit. The same steps run on one centre (double) or on two at once
-// (Pair), lane by lane the same operations.
+// the plain computation's bit for bit. The same steps run on one centre (double), on two at once
+// (Pair) or on four (Quad), lane by lane the same operations (no fused multiply-add, no
+// reassociation): only the width differs.
 using Pair = double __attribute__((vector_size(16)));
 // Four centres at once, in the evaluations built for processors with 256-bit vectors (wideLanes()).
 using Quad = double __attribute__((vector_size(32)));
 
 template <typename V>
 constexpr int kLanes = sizeof(V) / sizeof(double);
+
+// Names a width in overloads without passing a vector.
+template <typename V>
+struct Width {
+  using Lanes = V;
+};
 
 CORVIN_TERM_STEP double all(double x, double) { return x; }
 CORVIN_TERM_STEP Pair all(double x, Pair) { return Pair{x, x}; }
@@ -291,7 +298,7 @@ struct Scale {
 };
 
 template <typename V>
-CORVIN_TERM_STEP Scale<V> scaleOf(V radius, V weight, int objMode) {
+CORVIN_TERM_STEP Scale<V> scaleOf(const V& radius, const V& weight, int objMode) {
   const V z{};
   const auto c = [z](double x) __attribute__((always_inline)) { return all(x, z); };
   Scale<V> s;
@@ -518,7 +525,7 @@ CORVIN_TERM_STEP void addEntries(Pair& sum, Quad a, Quad b) {
   sum += __builtin_shufflevector(a, b, 3, 7);
 }
 
-// A centre's Hessian terms, or two centres' together, straight into the sums.
+// A centre's Hessian terms, or a block's, straight into the sums.
 template <typename V>
 CORVIN_TERM_STEP void addHessianTerms(const Motion<V>& mo, const V* m, const Kept<V>& k, Sums& sums) {
   hessianTerms(mo, m, k, [&sums](int e, V a, V b) __attribute__((always_inline)) { addEntries(sums.hess[e], a, b); });
@@ -636,8 +643,8 @@ CORVIN_TERM_STEP void addBlock(const SuperRProblem& problem, const Motion<V>& mo
   gather(problem.movingXyz + 3 * i, m);
   gather(problem.fixedXyz + 3 * i, f);
   CentreTerms<V> t;
-  Kept<V>& k = source.kept(i, V{});
-  firstTerms<Level>(mo, m, f, source.scale(i, V{}), t, k);
+  Kept<V>& k = source.kept(i, Width<V>{});
+  firstTerms<Level>(mo, m, f, source.scale(i, Width<V>{}), t, k);
   // Each sum adds centre i before centre i + 1; the sums do not depend on each other.
   if constexpr (lanes == 1) {
     addValue(t, 0, i, problem, sums);
@@ -670,23 +677,23 @@ template <int Level, typename Wide, class Source>
 CORVIN_TERM_STEP void addCentres(const SuperRProblem& problem, Pose& pose, Source& source, Sums& sums) {
   const int n = problem.nPoints;
   const bool identity = pose.atStart && source.movingFinite();
-  const auto motion = [&](auto lanes) __attribute__((always_inline)) {
-    auto mo = motionOf<decltype(lanes)>(pose, problem.objMode);
+  const auto motion = [&](auto width) __attribute__((always_inline)) {
+    auto mo = motionOf<typename decltype(width)::Lanes>(pose, problem.objMode);
     mo.identity = identity;
     return mo;
   };
   int i = 0;
   if constexpr (kLanes<Wide> == 4) {
     if (n >= 4) {
-      const Motion<Quad> mo = motion(Quad{});
+      const Motion<Quad> mo = motion(Width<Quad>{});
       for (; i + 3 < n; i += 4) addBlock<Level>(problem, mo, pose, source, sums, i);
     }
   }
   if (i + 1 < n) {
-    const Motion<Pair> mo = motion(Pair{});
+    const Motion<Pair> mo = motion(Width<Pair>{});
     for (; i + 1 < n; i += 2) addBlock<Level>(problem, mo, pose, source, sums, i);
   }
-  if (i < n) addBlock<Level>(problem, motion(0.0), pose, source, sums, i);
+  if (i < n) addBlock<Level>(problem, motion(Width<double>{}), pose, source, sums, i);
 }
 
 // The Hessian's sums written out as 36 doubles (both triangles).

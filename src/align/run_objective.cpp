@@ -19,12 +19,12 @@ thread_local RunObjective* activeRun = nullptr;
 struct RunObjective::Scales {
   RunObjective& run;
 
-  const objective::Scale<Quad>& scale(int i, Quad) const { return run.quadScale_[i / 4]; }
-  const objective::Scale<Pair>& scale(int i, Pair) const { return run.pairScale_[i / 2]; }
-  const objective::Scale<double>& scale(int, double) const { return run.oneScale_; }
-  objective::Kept<Quad>& kept(int i, Quad) { return run.quadKept_[i / 4]; }
-  objective::Kept<Pair>& kept(int i, Pair) { return run.pairKept_[i / 2]; }
-  objective::Kept<double>& kept(int, double) { return run.oneKept_; }
+  const objective::Scale<Quad>& scale(int i, objective::Width<Quad>) const { return run.quadScale_[i / 4]; }
+  const objective::Scale<Pair>& scale(int i, objective::Width<Pair>) const { return run.pairScale_[i / 2]; }
+  const objective::Scale<double>& scale(int, objective::Width<double>) const { return run.oneScale_; }
+  objective::Kept<Quad>& kept(int i, objective::Width<Quad>) { return run.quadKept_[i / 4]; }
+  objective::Kept<Pair>& kept(int i, objective::Width<Pair>) { return run.pairKept_[i / 2]; }
+  objective::Kept<double>& kept(int, objective::Width<double>) { return run.oneKept_; }
   void plain(int i, bool p) { run.plain_[i] = p; }
   void plainNone(int i, int lanes) { std::memset(run.plain_ + i, 0, static_cast<std::size_t>(lanes)); }
   bool movingFinite() {
@@ -111,7 +111,7 @@ CORVIN_TERM_STEP void RunObjective::addHessians(objective::Pose& pose, objective
     constexpr int lanes = objective::kLanes<V>;
     V m[3]{};
     objective::gather(moving + 3 * i, m);
-    const objective::Kept<V>& kept = scales.kept(i, V{});
+    const objective::Kept<V>& kept = scales.kept(i, objective::Width<V>{});
     bool anyPlain = false;
     for (int j = 0; j < lanes; ++j) anyPlain = anyPlain || plain_[i + j];
     if (!anyPlain) {
@@ -130,23 +130,23 @@ CORVIN_TERM_STEP void RunObjective::addHessians(objective::Pose& pose, objective
     }
   };
   const bool identity = pose.atStart && scales.movingFinite();
-  const auto motion = [&](auto lanes) __attribute__((always_inline)) {
-    auto mo = objective::motionOf<decltype(lanes)>(pose, problem_.objMode);
+  const auto motion = [&](auto width) __attribute__((always_inline)) {
+    auto mo = objective::motionOf<typename decltype(width)::Lanes>(pose, problem_.objMode);
     mo.identity = identity;
     return mo;
   };
   int i = 0;
   if constexpr (objective::kLanes<Wide> == 4) {
     if (n >= 4) {
-      const objective::Motion<Quad> mo = motion(Quad{});
+      const objective::Motion<Quad> mo = motion(objective::Width<Quad>{});
       for (; i + 3 < n; i += 4) addBlock(mo, i);
     }
   }
   if (i + 1 < n) {
-    const objective::Motion<Pair> mo = motion(Pair{});
+    const objective::Motion<Pair> mo = motion(objective::Width<Pair>{});
     for (; i + 1 < n; i += 2) addBlock(mo, i);
   }
-  if (i < n) addBlock(motion(0.0), i);
+  if (i < n) addBlock(motion(objective::Width<double>{}), i);
 }
 
 CORVIN_WIDE_LANES void RunObjective::addHessiansWide(objective::Pose& pose, objective::Sums& sums) {

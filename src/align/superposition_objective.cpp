@@ -23,7 +23,7 @@ struct FreshScales {
   objective::Kept<double> oneKept;
 
   template <typename V>
-  CORVIN_TERM_STEP objective::Scale<V> scale(int i, V) const {
+  CORVIN_TERM_STEP objective::Scale<V> scale(int i, objective::Width<V>) const {
     const double* w = problem.weights;
     V radius, weight;
     for (int j = 0; j < objective::kLanes<V>; ++j) {
@@ -32,9 +32,9 @@ struct FreshScales {
     }
     return objective::scaleOf(radius, weight, problem.objMode);
   }
-  objective::Kept<Quad>& kept(int, Quad) { return quadKept; }
-  objective::Kept<Pair>& kept(int, Pair) { return pairKept; }
-  objective::Kept<double>& kept(int, double) { return oneKept; }
+  objective::Kept<Quad>& kept(int, objective::Width<Quad>) { return quadKept; }
+  objective::Kept<Pair>& kept(int, objective::Width<Pair>) { return pairKept; }
+  objective::Kept<double>& kept(int, objective::Width<double>) { return oneKept; }
   void plain(int, bool) {}
   void plainNone(int, int) {}
   bool movingFinite() const { return objective::movingFinite(problem); }
