@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "align/superposition_objective.h"
@@ -267,9 +268,15 @@ struct Motion {
 
 // Whether every coordinate of the problem's moving centres is finite.
 inline bool movingFinite(const SuperRProblem& problem) {
-  bool finite = true;
-  for (int k = 0; k < 3 * problem.nPoints; ++k) finite = finite && std::isfinite(problem.movingXyz[k]);
-  return finite;
+  // A double is finite unless its exponent bits are all ones; integer steps without branches.
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+  std::uint64_t notFinite = 0;
+  for (int k = 0; k < 3 * problem.nPoints; ++k) {
+    std::uint64_t bits;
+    std::memcpy(&bits, problem.movingXyz + k, sizeof bits);
+    notFinite |= (bits & kExponent) == kExponent ? 1u : 0u;
+  }
+  return notFinite == 0;
 }
 
 template <typename V>
