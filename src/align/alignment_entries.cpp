@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "align/alignment.h"
 #include "align/default_radii.h"
@@ -59,36 +58,48 @@ void setIdentity(RotxMatrix& m) { rotMat4(m, 0.0, 0); }
 int fitModeOf(int mode) { return mode >= 0 ? mode : (mode == INT_MIN ? INT_MAX : -mode); }
 
 // Scratch of one alignCent call: the real arrays in one block, whose centre arrays are filled from
-// the records (the work arrays start at zero), the flags and the types.
+// the records (alignCoords writes the work arrays before it reads them), the flags (cleared) and the
+// types. Up to kLocalCentres centres it lives in the object itself, beyond on the heap.
 struct CentScratch {
+  static constexpr std::size_t kLocalCentres = 64;
+
   bool take(std::size_t n) {
-    reals.reset(new (std::nothrow) double[14 * n]);
-    if (!reals) return false;
-    xyz1 = reals.get();
+    double* block = localReals;
+    flags = localFlags;
+    types = localTypes;
+    if (n > kLocalCentres) {
+      reals.reset(new (std::nothrow) double[14 * n]);
+      heapFlags.reset(new (std::nothrow) char[n]);
+      heapTypes.reset(new (std::nothrow) int[n]);
+      if (!reals || !heapFlags || !heapTypes) return false;
+      block = reals.get(), flags = heapFlags.get(), types = heapTypes.get();
+    }
+    xyz1 = block;
     xyz2 = xyz1 + 3 * n;
     rad = xyz2 + 3 * n;
     weight = rad + n;
     work1 = weight + n;
     backup = work1 + 3 * n;
-    std::fill(work1, work1 + 6 * n, 0.0);
-    try {
-      flags.resize(n);
-      types.resize(n);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
+    std::fill(flags, flags + n, 0);
     return true;
   }
 
-  std::unique_ptr<double[]> reals;
   double* xyz1 = nullptr;  // n x 3 each
   double* xyz2 = nullptr;
   double* rad = nullptr;  // n each
   double* weight = nullptr;
   double* work1 = nullptr;  // n x 3 each
   double* backup = nullptr;
-  std::vector<char> flags;
-  std::vector<int> types;
+  char* flags = nullptr;
+  int* types = nullptr;
+
+ private:
+  double localReals[14 * kLocalCentres];
+  char localFlags[kLocalCentres];
+  int localTypes[kLocalCentres];
+  std::unique_ptr<double[]> reals;
+  std::unique_ptr<char[]> heapFlags;
+  std::unique_ptr<int[]> heapTypes;
 };
 
 // Whether an entry's result code comes with the outputs written.
@@ -171,9 +182,9 @@ int alignCent(int n, const AlignCenter* centers, int mode, double* score, double
     alignOutput(" mxWeight = %f (1/%f) mode=%d mustMatch=%d (last=%d)\n\n", weightSum, weightNorm, fitMode, nMust,
                 lastMust + 1);
 
-  const int code = alignCentCore(n, fitMode, reorient, s.xyz1, s.xyz2, s.rad, s.types.data(),
+  const int code = alignCentCore(n, fitMode, reorient, s.xyz1, s.xyz2, s.rad, s.types,
                                  nMust, lastMust, s.weight, weightNorm, s.work1, s.backup,
-                                 s.flags.data(), score, score2, rot, nMatched, verbose);
+                                 s.flags, score, score2, rot, nMatched, verbose);
 
   if (verbose >= 5) {
     const double t1 = elapsedSeconds();

@@ -5,10 +5,17 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "align/superposition_objective.h"
 #include "corvin/pharm.h"
 #include "vec3.h"
+
+// The steps on Quads are always inlined, into the functions built for AVX, or (the run's
+// constants) where a Quad's operations are done a half at a time; no call passes one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace corvin::objective {
 
@@ -100,23 +107,80 @@ inline void addPlainDerivatives(const Vec3& d, const double* m, const std::array
 // So each distinct row meets a centre once. With finite terms every product with an exact zero, and
 // every dot product with a unit vector e_l (the l-th component), equals the plain one up to the sign
 // of a zero; such a zero only ever meets sums that start at +0 and never turn -0, so the totals are
-// the plain computation's bit for bit. The same steps run on one centre (double) or on two at once
-// (Pair), lane by lane the same operations.
+// the plain computation's bit for bit. The same steps run on one centre (double), on two at once
+// (Pair) or on four (Quad), lane by lane the same operations (no fused multiply-add, no
+// reassociation): only the width differs.
 using Pair = double __attribute__((vector_size(16)));
+// Four centres at once, in the evaluations built for processors with 256-bit vectors (wideLanes()).
+using Quad = double __attribute__((vector_size(32)));
 
-inline double all(double x, double) { return x; }
-inline Pair all(double x, Pair) { return Pair{x, x}; }
-inline double pick(bool c, double a, double b) { return c ? a : b; }
+template <typename V>
+constexpr int kLanes = sizeof(V) / sizeof(double);
+
+// Names a width in overloads without passing a vector.
+template <typename V>
+struct Width {
+  using Lanes = V;
+};
+
+CORVIN_TERM_STEP double all(double x, double) { return x; }
+CORVIN_TERM_STEP Pair all(double x, Pair) { return Pair{x, x}; }
+CORVIN_TERM_STEP Quad all(double x, Quad) { return Quad{x, x, x, x}; }
+CORVIN_TERM_STEP double pick(bool c, double a, double b) { return c ? a : b; }
+template <typename Mask, typename V>
+CORVIN_TERM_STEP V pick(Mask c, V a, V b) { return c ? a : b; }
+CORVIN_TERM_STEP bool anyLane(bool c) { return c; }
 template <typename Mask>
-Pair pick(Mask c, Pair a, Pair b) { return c ? a : b; }
-inline bool anyLane(bool c) { return c; }
+CORVIN_TERM_STEP bool anyLane(Mask c) {
+  bool any = false;
+  for (int j = 0; j < kLanes<Mask>; ++j) any = any || c[j] != 0;
+  return any;
+}
 template <typename Mask>
-bool anyLane(Mask c) { return c[0] != 0 || c[1] != 0; }
-template <typename Mask>
-bool allLanes(Mask c) { return c[0] != 0 && c[1] != 0; }
-inline bool allLanes(bool c) { return c; }
-inline double lane(double v, int) { return v; }
-inline double lane(Pair v, int j) { return v[j]; }
+CORVIN_TERM_STEP bool allLanes(Mask c) {
+  bool every = true;
+  for (int j = 0; j < kLanes<Mask>; ++j) every = every && c[j] != 0;
+  return every;
+}
+CORVIN_TERM_STEP bool allLanes(bool c) { return c; }
+CORVIN_TERM_STEP double lane(double v, int) { return v; }
+template <typename V>
+CORVIN_TERM_STEP double lane(V v, int j) { return v[j]; }
+
+// Component c of the kLanes<V> centres from a (x, y, z each), one centre a lane.
+CORVIN_TERM_STEP void gather(const double* a, double* out) { out[0] = a[0], out[1] = a[1], out[2] = a[2]; }
+CORVIN_TERM_STEP void gather(const double* a, Pair* out) {
+  for (int c = 0; c < 3; ++c) out[c] = Pair{a[c], a[3 + c]};
+}
+// Four consecutive doubles as a Quad.
+CORVIN_TERM_STEP void gather4(const double* a, Quad& out) { std::memcpy(&out, a, sizeof out); }
+CORVIN_TERM_STEP void gather(const double* a, Quad* out) {
+  for (int c = 0; c < 3; ++c) {
+    const double lanes[4] = {a[c], a[3 + c], a[6 + c], a[9 + c]};
+    gather4(lanes, out[c]);
+  }
+}
+
+// Whether evaluations in this thread take four centres at once: on processors with AVX, unless a
+// NarrowLanes is alive in the thread. The same bits either way.
+inline thread_local int narrowRequests = 0;
+inline bool wideLanes() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx && narrowRequests == 0;
+}
+
+// Evaluations in this thread take at most two centres at once while it lives (to compare the paths).
+class NarrowLanes {
+ public:
+  NarrowLanes() { ++narrowRequests; }
+  ~NarrowLanes() { --narrowRequests; }
+  NarrowLanes(const NarrowLanes&) = delete;
+  NarrowLanes& operator=(const NarrowLanes&) = delete;
+};
+
+// The entry points of evaluations four centres wide are compiled for AVX and called only where
+// wideLanes() holds.
+#define CORVIN_WIDE_LANES __attribute__((target("avx"), noinline))
 
 // The rotation's angle derivatives by a, b, c and by (a,a) (a,b) (a,c) (b,b) (b,c) (c,c). The terms
 // below read dR_b, dR_c, d2R_bb and d2R_bc (zero until set); the plain terms of a centre that is not
@@ -154,7 +218,8 @@ struct Pose {
   TransMatrix move{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
   RowMat3 R;
   Derivatives der;
-  bool turned;  // the TransMatrix holds R (parameters were given)
+  bool turned;   // the TransMatrix holds R (parameters were given)
+  bool atStart;  // every parameter is +0: R is the identity and the TransMatrix moves nothing
 
   Pose(const double* p, bool wantGrad, bool wantHess)
       : Pose(p != nullptr ? std::cos(p[0]) : 0.0, p != nullptr ? std::sin(p[0]) : 0.0,
@@ -174,7 +239,11 @@ struct Pose {
   RowMat3 XY0, XY1;
 
   Pose(double ca, double sa, double cb, double sb, double cc, double sc, const double* p)
-      : der(factorX(ca, sa), factorY(cb, sb), factorZ(cc, sc)), turned(p != nullptr) {
+      : der(factorX(ca, sa), factorY(cb, sb), factorZ(cc, sc)), turned(p != nullptr), atStart(false) {
+    if (p != nullptr) {
+      const double zeros[6] = {0, 0, 0, 0, 0, 0};
+      atStart = std::memcmp(p, zeros, sizeof zeros) == 0;
+    }
     XY0 = mul(der.X.m[0], der.Y.m[0]);
     R = mul(XY0, der.Z.m[0]);
     if (p == nullptr) return;
@@ -193,10 +262,27 @@ struct Motion {
   V d2Rbb[9], d2Rbc[9];       // d2R_bb, d2R_bc
   int objMode = 0;
   bool turned = false;        // T's rotation is R, so their products with a centre are the same
+  // The pose is at its start and every moving coordinate is finite: R m is m and the derivative
+  // columns are components of m, negated or not, or zeros, up to the signs of zeros (products with
+  // exact ones and zeros, sums with exact zeros).
+  bool identity = false;
 };
 
+// Whether every coordinate of the problem's moving centres is finite.
+inline bool movingFinite(const SuperRProblem& problem) {
+  // A double is finite unless its exponent bits are all ones; integer steps without branches.
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+  std::uint64_t notFinite = 0;
+  for (int k = 0; k < 3 * problem.nPoints; ++k) {
+    std::uint64_t bits;
+    std::memcpy(&bits, problem.movingXyz + k, sizeof bits);
+    notFinite |= (bits & kExponent) == kExponent ? 1u : 0u;
+  }
+  return notFinite == 0;
+}
+
 template <typename V>
-Motion<V> motionOf(const Pose& pose, int objMode) {
+CORVIN_TERM_STEP Motion<V> motionOf(const Pose& pose, int objMode) {
   const std::array<RowMat3, 3>& dR = pose.der.dR;
   const std::array<RowMat3, 6>& d2R = pose.der.d2R;
   Motion<V> mo;
@@ -221,9 +307,9 @@ struct Scale {
 };
 
 template <typename V>
-CORVIN_TERM_STEP Scale<V> scaleOf(V radius, V weight, int objMode) {
+CORVIN_TERM_STEP Scale<V> scaleOf(const V& radius, const V& weight, int objMode) {
   const V z{};
-  const auto c = [z](double x) { return all(x, z); };
+  const auto c = [z](double x) __attribute__((always_inline)) { return all(x, z); };
   Scale<V> s;
   const V scaled = c(kRadiusScale) * radius;
   s.u = scaled * scaled;
@@ -259,17 +345,17 @@ struct CentreTerms {
 };
 
 template <typename V>
-V row3(const V* M, int r, const V* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1] + M[3 * r + 2] * v[2]; }
+CORVIN_TERM_STEP V row3(const V* M, int r, const V* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1] + M[3 * r + 2] * v[2]; }
 template <typename V>
-V row2(const V* M, int r, const V* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1]; }
+CORVIN_TERM_STEP V row2(const V* M, int r, const V* v) { return M[3 * r] * v[0] + M[3 * r + 1] * v[1]; }
 template <typename V>
-V dot3(const V* a, const V* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+CORVIN_TERM_STEP V dot3(const V* a, const V* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The value, slope and curvature of the saturating objective's far piece, unweighted.
 template <typename V>
 CORVIN_TERM_STEP void farPiece(const Scale<V>& sc, V D, V& value, V& slope, V& curvature) {
   const V z{};
-  const auto c = [z](double x) { return all(x, z); };
+  const auto c = [z](double x) __attribute__((always_inline)) { return all(x, z); };
   const V B = c(1.0) / D;
   value = (c(kThree) - sc.u3 * B + sc.uu * B * B) * c(kThird);
   slope = (sc.u3 * B * B - sc.twoUU * B * B * B) * c(kThird);
@@ -284,11 +370,14 @@ CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, co
   // Made in a local and stored once at the end: stores into kept could alias the motion.
   Kept<V> k;
   const V z{};
-  const auto c = [z](double x) { return all(x, z); };
+  const auto c = [z](double x) __attribute__((always_inline)) { return all(x, z); };
   const V* T = mo.T;
   const V* R = mo.R;
   V moved[3];
-  if (Level >= kRequestGradient && mo.turned) {
+  if (Level >= kRequestGradient && mo.identity) {
+    for (int r = 0; r < 3; ++r) moved[r] = m[r], k.rm[r] = m[r];
+    k.s[0] = m[0], k.s[1] = m[1], k.s[2] = z;
+  } else if (Level >= kRequestGradient && mo.turned) {
     // T holds R: its products with the centre are those of R m.
     for (int r = 0; r < 3; ++r) {
       const V p0 = R[3 * r] * m[0], p1 = R[3 * r + 1] * m[1], p2 = R[3 * r + 2] * m[2];
@@ -333,7 +422,12 @@ CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, co
 
   // dm'/dp_k for the angles: (0, -rm_2, rm_1), dR_b m and dR_c m; the translation columns are the
   // unit vectors.
-  for (int r = 0; r < 3; ++r) k.dmb[r] = row3(mo.dRb, r, m), k.dmc[r] = row2(mo.dRc, r, m);
+  if (mo.identity) {
+    k.dmb[0] = m[2], k.dmb[1] = z, k.dmb[2] = -m[0];
+    k.dmc[0] = -m[1], k.dmc[1] = m[0], k.dmc[2] = z;
+  } else {
+    for (int r = 0; r < 3; ++r) k.dmb[r] = row3(mo.dRb, r, m), k.dmc[r] = row2(mo.dRc, r, m);
+  }
   out.dmSum = z + -k.rm[2] + k.rm[1] + k.dmb[0] + k.dmb[1] + k.dmb[2] + k.dmc[0] + k.dmc[1] + k.dmc[2];
   out.grad[0] = slope * (c(-2.0) * (d[1] * -k.rm[2] + d[2] * k.rm[1]));
   out.grad[1] = slope * (c(-2.0) * dot3(d, k.dmb));
@@ -348,7 +442,7 @@ CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, co
 template <typename V, typename Put>
 CORVIN_TERM_STEP void hessianTerms(const Motion<V>& mo, const V* m, const Kept<V>& k, Put&& put) {
   const V z{};
-  const auto c = [z](double x) { return all(x, z); };
+  const auto c = [z](double x) __attribute__((always_inline)) { return all(x, z); };
   const V* d = k.d;
   const V* rm = k.rm;
   const V* dm[3] = {nullptr, k.dmb, k.dmc};
@@ -361,8 +455,15 @@ CORVIN_TERM_STEP void hessianTerms(const Motion<V>& mo, const V* m, const Kept<V
   d2m[0][1] = -rm[1], d2m[0][2] = -rm[2];
   d2m[1][1] = -k.dmb[2], d2m[1][2] = k.dmb[1];
   d2m[2][1] = -k.dmc[2], d2m[2][2] = k.dmc[1];
-  d2m[3][0] = -rm[0], d2m[3][1] = row3(mo.d2Rbb, 1, m), d2m[3][2] = row3(mo.d2Rbb, 2, m);
-  for (int r = 0; r < 3; ++r) d2m[4][r] = row2(mo.d2Rbc, r, m), d2m[5][r] = -k.s[r];
+  d2m[3][0] = -rm[0];
+  if (mo.identity) {
+    d2m[3][1] = z, d2m[3][2] = -m[2];
+    d2m[4][0] = z, d2m[4][1] = z, d2m[4][2] = m[1];
+  } else {
+    d2m[3][1] = row3(mo.d2Rbb, 1, m), d2m[3][2] = row3(mo.d2Rbb, 2, m);
+    for (int r = 0; r < 3; ++r) d2m[4][r] = row2(mo.d2Rbc, r, m);
+  }
+  for (int r = 0; r < 3; ++r) d2m[5][r] = -k.s[r];
 
   const auto curved = curvature != c(0.0);
   const bool anyCurved = anyLane(curved);
@@ -425,8 +526,15 @@ CORVIN_TERM_STEP void addEntries(Pair& sum, Pair a, Pair b) {
   sum += lanes0(a, b);
   sum += lanes1(a, b);
 }
+// Four centres' (centre 0 first) from Quads.
+CORVIN_TERM_STEP void addEntries(Pair& sum, Quad a, Quad b) {
+  sum += __builtin_shufflevector(a, b, 0, 4);
+  sum += __builtin_shufflevector(a, b, 1, 5);
+  sum += __builtin_shufflevector(a, b, 2, 6);
+  sum += __builtin_shufflevector(a, b, 3, 7);
+}
 
-// A centre's Hessian terms, or two centres' together, straight into the sums.
+// A centre's Hessian terms, or a block's, straight into the sums.
 template <typename V>
 CORVIN_TERM_STEP void addHessianTerms(const Motion<V>& mo, const V* m, const Kept<V>& k, Sums& sums) {
   hessianTerms(mo, m, k, [&sums](int e, V a, V b) __attribute__((always_inline)) { addEntries(sums.hess[e], a, b); });
@@ -470,8 +578,9 @@ CORVIN_TERM_STEP bool notFinite(const CentreTerms<V>& t, int j) {
   return !std::isfinite(lane(t.D, j)) || !std::isfinite(lane(t.dmSum, j));
 }
 
-inline Vec3 laneOf(const Pair* v, int j) { return {v[0][j], v[1][j], v[2][j]}; }
-inline Vec3 laneOf(const double* v, int) { return {v[0], v[1], v[2]}; }
+template <typename V>
+CORVIN_TERM_STEP Vec3 laneOf(const V* v, int j) { return {v[0][j], v[1][j], v[2][j]}; }
+CORVIN_TERM_STEP Vec3 laneOf(const double* v, int) { return {v[0], v[1], v[2]}; }
 
 // The class of lane j of the terms (centre i) written, and its value and unmatched count added.
 template <typename V>
@@ -485,6 +594,37 @@ CORVIN_TERM_STEP void addValue(const CentreTerms<V>& t, int j, int i, const Supe
   }
   if (problem.flags != nullptr) problem.flags[i] = flag;
   sums.value += lane(t.value, j);
+}
+
+// addValue for every lane of a block from centre i, lane by lane: the classes are written at once,
+// and the unmatched count (a sum of ones, exact) grows by the lanes beyond 3u at once.
+template <typename V>
+CORVIN_TERM_STEP void addValues(const CentreTerms<V>& t, int i, const SuperRProblem& problem, Sums& sums) {
+  constexpr int lanes = kLanes<V>;
+  using Mask = decltype(t.D > t.u3);
+  const auto beyond = t.D > t.u3;
+  const auto withinNear = t.D <= all(kFour, t.D) * t.u3;
+  const Mask zero{};
+  const Mask near = zero + kCentreNear, far = zero + kCentreFar;
+  const Mask flags = beyond ? (withinNear ? near : far) : zero + kCentreMatched;
+  if (problem.flags != nullptr) {
+    unsigned char bytes[lanes];
+    for (int j = 0; j < lanes; ++j) bytes[j] = static_cast<unsigned char>(flags[j]);
+    std::memcpy(problem.flags + i, bytes, lanes);
+  }
+  int count = 0;
+  for (int j = 0; j < lanes; ++j) count += beyond[j] != 0 ? 1 : 0;
+  sums.unmatched += static_cast<double>(count);
+  for (int j = 0; j < lanes; ++j) sums.value += t.value[j];
+}
+
+// Whether every lane of the terms takes the fast derivatives (notFinite in none): x - x is 0 exactly
+// where x is finite, and NaN elsewhere.
+CORVIN_TERM_STEP bool allFinite(const CentreTerms<double>& t) { return !notFinite(t, 0); }
+template <typename V>
+CORVIN_TERM_STEP bool allFinite(const CentreTerms<V>& t) {
+  const V z{};
+  return allLanes((t.D - t.D == z) & (t.dmSum - t.dmSum == z));
 }
 
 // The derivative terms of lane j (centre i) added to the sums: the plain ones when they are not
@@ -501,58 +641,68 @@ CORVIN_TERM_STEP void addDerivatives(const CentreTerms<V>& t, const Kept<V>& k, 
   if (hess != nullptr) addHessian(hess, j, sums);
 }
 
-// Every centre's terms added to the sums in order, two centres at a time. The source gives each
-// centre's constants (scale(i) for centres i and i + 1 as a Pair, scaleOne(i) for one), the place
-// for what a centre's first terms keep (kept(i), keptOne(i)), and is told whether a centre took the
-// plain derivatives (plain(i, p)).
-template <int Level, class Source>
-void addCentres(const SuperRProblem& problem, Pose& pose, Source& source, Sums& sums) {
+// The terms of the kLanes<V> centres from centre i added to the sums, centre by centre in order.
+template <int Level, typename V, class Source>
+CORVIN_TERM_STEP void addBlock(const SuperRProblem& problem, const Motion<V>& mo, Pose& pose, Source& source,
+                               Sums& sums, int i) {
   constexpr bool wantGrad = Level >= kRequestGradient;
   constexpr bool wantHess = Level >= kRequestHessian;
+  constexpr int lanes = kLanes<V>;
+  V m[3]{}, f[3]{};
+  gather(problem.movingXyz + 3 * i, m);
+  gather(problem.fixedXyz + 3 * i, f);
+  CentreTerms<V> t;
+  Kept<V>& k = source.kept(i, Width<V>{});
+  firstTerms<Level>(mo, m, f, source.scale(i, Width<V>{}), t, k);
+  // Each sum adds centre i before centre i + 1; the sums do not depend on each other.
+  if constexpr (lanes == 1) {
+    addValue(t, 0, i, problem, sums);
+  } else {
+    addValues(t, i, problem, sums);
+  }
+  if (!wantGrad) return;
+  if (allFinite(t)) {
+    source.plainNone(i, lanes);
+    for (int e = 0; e < 3; ++e) addEntries(sums.grad[e], t.grad[2 * e], t.grad[2 * e + 1]);
+    if (wantHess) addHessianTerms(mo, m, k, sums);
+    return;
+  }
+  bool plain[lanes];
+  for (int j = 0; j < lanes; ++j) {
+    plain[j] = notFinite(t, j);
+    source.plain(i + j, plain[j]);
+  }
+  V hess[kUpperPadded];
+  if (wantHess) hessianEntries(mo, m, k, hess);
+  for (int j = 0; j < lanes; ++j)
+    addDerivatives(t, k, wantHess ? hess : nullptr, plain[j], j, i + j, problem, pose.der, sums);
+}
+
+// Every centre's terms added to the sums in order: four centres at a time when Wide is Quad, then
+// two at a time, then one. The source gives each block's constants (scale(i, V)), the place for
+// what its first terms keep (kept(i, V)), and is told whether a centre took the plain derivatives
+// (plain(i, p)).
+template <int Level, typename Wide, class Source>
+CORVIN_TERM_STEP void addCentres(const SuperRProblem& problem, Pose& pose, Source& source, Sums& sums) {
   const int n = problem.nPoints;
-  Motion<Pair> pairMotion;
-  if (n >= 2) pairMotion = motionOf<Pair>(pose, problem.objMode);
-  const double* const moving = problem.movingXyz;
-  const double* const fixed = problem.fixedXyz;
+  const bool identity = pose.atStart && source.movingFinite();
+  const auto motion = [&](auto width) __attribute__((always_inline)) {
+    auto mo = motionOf<typename decltype(width)::Lanes>(pose, problem.objMode);
+    mo.identity = identity;
+    return mo;
+  };
   int i = 0;
-  for (; i + 1 < n; i += 2) {
-    const double* m = moving + 3 * i;
-    const double* f = fixed + 3 * i;
-    const Pair mp[3] = {{m[0], m[3]}, {m[1], m[4]}, {m[2], m[5]}};
-    const Pair fp[3] = {{f[0], f[3]}, {f[1], f[4]}, {f[2], f[5]}};
-    CentreTerms<Pair> t;
-    Kept<Pair>& k = source.kept(i);
-    firstTerms<Level>(pairMotion, mp, fp, source.scale(i), t, k);
-    // Each sum adds centre i before centre i + 1; the sums do not depend on each other.
-    addValue(t, 0, i, problem, sums);
-    addValue(t, 1, i + 1, problem, sums);
-    if (!wantGrad) continue;
-    const bool plain0 = notFinite(t, 0), plain1 = notFinite(t, 1);
-    source.plain(i, plain0);
-    source.plain(i + 1, plain1);
-    if (!plain0 && !plain1) {
-      for (int e = 0; e < 3; ++e) addEntries(sums.grad[e], t.grad[2 * e], t.grad[2 * e + 1]);
-      if (wantHess) addHessianTerms(pairMotion, mp, k, sums);
-      continue;
+  if constexpr (kLanes<Wide> == 4) {
+    if (n >= 4) {
+      const Motion<Quad> mo = motion(Width<Quad>{});
+      for (; i + 3 < n; i += 4) addBlock<Level>(problem, mo, pose, source, sums, i);
     }
-    Pair hess[kUpperPadded];
-    if (wantHess) hessianEntries(pairMotion, mp, k, hess);
-    addDerivatives(t, k, wantHess ? hess : nullptr, plain0, 0, i, problem, pose.der, sums);
-    addDerivatives(t, k, wantHess ? hess : nullptr, plain1, 1, i + 1, problem, pose.der, sums);
   }
-  if (i < n) {
-    const Motion<double> oneMotion = motionOf<double>(pose, problem.objMode);
-    CentreTerms<double> t;
-    Kept<double>& k = source.keptOne(i);
-    firstTerms<Level>(oneMotion, moving + 3 * i, fixed + 3 * i, source.scaleOne(i), t, k);
-    addValue(t, 0, i, problem, sums);
-    if (!wantGrad) return;
-    const bool plain = notFinite(t, 0);
-    source.plain(i, plain);
-    double hess[kUpperPadded];
-    if (wantHess) hessianEntries(oneMotion, moving + 3 * i, k, hess);
-    addDerivatives(t, k, wantHess ? hess : nullptr, plain, 0, i, problem, pose.der, sums);
+  if (i + 1 < n) {
+    const Motion<Pair> mo = motion(Width<Pair>{});
+    for (; i + 1 < n; i += 2) addBlock<Level>(problem, mo, pose, source, sums, i);
   }
+  if (i < n) addBlock<Level>(problem, motion(Width<double>{}), pose, source, sums, i);
 }
 
 // The Hessian's sums written out as 36 doubles (both triangles).
@@ -575,6 +725,6 @@ inline void writeSums(const Sums& sums, double* result, double* grad, double* he
   if (wantHess) writeHessian(sums, hess);
 }
 
-#undef CORVIN_TERM_STEP
-
 }  // namespace corvin::objective
+
+#pragma GCC diagnostic pop

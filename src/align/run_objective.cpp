@@ -1,6 +1,10 @@
 #include "align/run_objective.h"
 
 #include <cstring>
+#include <type_traits>
+
+// Quads pass only between inlined steps (see objective_terms.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace corvin {
 
@@ -15,22 +19,62 @@ thread_local RunObjective* activeRun = nullptr;
 struct RunObjective::Scales {
   RunObjective& run;
 
-  const objective::Scale<Pair>& scale(int i) const { return run.pairScale_[i / 2]; }
-  const objective::Scale<double>& scaleOne(int) const { return run.oneScale_; }
-  objective::Kept<Pair>& kept(int i) { return run.pairKept_[i / 2]; }
-  objective::Kept<double>& keptOne(int) { return run.oneKept_; }
+  const objective::Scale<Quad>& scale(int i, objective::Width<Quad>) const { return run.quadScale_[i / 4]; }
+  const objective::Scale<Pair>& scale(int i, objective::Width<Pair>) const { return run.pairScale_[i / 2]; }
+  const objective::Scale<double>& scale(int, objective::Width<double>) const { return run.oneScale_; }
+  objective::Kept<Quad>& kept(int i, objective::Width<Quad>) { return run.quadKept_[i / 4]; }
+  objective::Kept<Pair>& kept(int i, objective::Width<Pair>) { return run.pairKept_[i / 2]; }
+  objective::Kept<double>& kept(int, objective::Width<double>) { return run.oneKept_; }
   void plain(int i, bool p) { run.plain_[i] = p; }
+  void plainNone(int i, int lanes) { std::memset(run.plain_ + i, 0, static_cast<std::size_t>(lanes)); }
+  bool movingFinite() {
+    if (run.movingFinite_ < 0) run.movingFinite_ = objective::movingFinite(run.problem_) ? 1 : 0;
+    return run.movingFinite_ != 0;
+  }
 };
 
-RunObjective::RunObjective(const SuperRProblem& problem) : problem_(problem) {
+RunObjective::RunObjective(const SuperRProblem& problem) : problem_(problem), wide_(objective::wideLanes()) {
   const int n = holds(problem) ? problem.nPoints : 0;
   const double* w = problem.weights;
+  const double* r = problem.radii;
+  const auto weight = [w](int i) { return w != nullptr ? w[i] : 1.0; };
+  int i = wide_ ? setWideScales(n) : 0;
+  for (; i + 1 < n; i += 2)
+    pairScale_[i / 2] = objective::scaleOf(Pair{r[i], r[i + 1]}, Pair{weight(i), weight(i + 1)}, problem.objMode);
+  if (i < n) oneScale_ = objective::scaleOf(r[i], weight(i), problem.objMode);
+}
+
+CORVIN_WIDE_LANES int RunObjective::setWideScales(int n) {
+  const double* w = problem_.weights;
+  const double* r = problem_.radii;
   int i = 0;
-  for (; i + 1 < n; i += 2) {
-    const Pair weight = w != nullptr ? Pair{w[i], w[i + 1]} : Pair{1.0, 1.0};
-    pairScale_[i / 2] = objective::scaleOf(Pair{problem.radii[i], problem.radii[i + 1]}, weight, problem.objMode);
+  for (; i + 3 < n; i += 4) {
+    Quad weights = {1.0, 1.0, 1.0, 1.0}, radii;
+    objective::gather4(r + i, radii);
+    if (w != nullptr) objective::gather4(w + i, weights);
+    quadScale_[i / 4] = objective::scaleOf(radii, weights, problem_.objMode);
   }
-  if (i < n) oneScale_ = objective::scaleOf(problem.radii[i], w != nullptr ? w[i] : 1.0, problem.objMode);
+  return i;
+}
+
+template <typename Wide>
+CORVIN_TERM_STEP void RunObjective::addAll(int req, objective::Pose& pose, objective::Sums& sums) {
+  Scales scales{*this};
+  if (req >= kRequestHessian) {
+    objective::addCentres<kRequestHessian, Wide>(problem_, pose, scales, sums);
+  } else if (req >= kRequestGradient) {
+    objective::addCentres<kRequestGradient, Wide>(problem_, pose, scales, sums);
+  } else {
+    objective::addCentres<kRequestValue, Wide>(problem_, pose, scales, sums);
+  }
+}
+
+CORVIN_WIDE_LANES void RunObjective::addAllWide(int req, objective::Pose& pose, objective::Sums& sums) {
+  addAll<Quad>(req, pose, sums);
+}
+
+void RunObjective::addAllNarrow(int req, objective::Pose& pose, objective::Sums& sums) {
+  addAll<Pair>(req, pose, sums);
 }
 
 void RunObjective::evaluate(const double* p, double* result, double* grad, double* hess, int request) {
@@ -44,13 +88,10 @@ void RunObjective::evaluate(const double* p, double* result, double* grad, doubl
   const bool wantHess = req >= kRequestHessian;
   objective::Pose& pose = pose_.emplace(p, wantGrad, wantHess);
   objective::Sums sums;
-  Scales scales{*this};
-  if (wantHess) {
-    objective::addCentres<kRequestHessian>(problem_, pose, scales, sums);
-  } else if (wantGrad) {
-    objective::addCentres<kRequestGradient>(problem_, pose, scales, sums);
+  if (wide_) {
+    addAllWide(req, pose, sums);
   } else {
-    objective::addCentres<kRequestValue>(problem_, pose, scales, sums);
+    addAllNarrow(req, pose, sums);
   }
   objective::writeSums(sums, latestResult_, latestGradient_, nullptr, wantGrad, false);
   latestGrad_ = wantGrad;
@@ -58,44 +99,71 @@ void RunObjective::evaluate(const double* p, double* result, double* grad, doubl
   objective::writeSums(sums, result, grad, hess, wantGrad, wantHess);
 }
 
+// The Hessian terms of every centre from what the latest evaluation kept, in the same blocks.
+template <typename Wide>
+CORVIN_TERM_STEP void RunObjective::addHessians(objective::Pose& pose, objective::Sums& sums) {
+  const int n = problem_.nPoints;
+  const double* const moving = problem_.movingXyz;
+  Scales scales{*this};
+  // The entries of the block from centre i, lane by lane.
+  const auto addBlock = [&](const auto& mo, int i) __attribute__((always_inline)) {
+    using V = std::remove_const_t<std::remove_reference_t<decltype(mo.R[0])>>;
+    constexpr int lanes = objective::kLanes<V>;
+    V m[3]{};
+    objective::gather(moving + 3 * i, m);
+    const objective::Kept<V>& kept = scales.kept(i, objective::Width<V>{});
+    bool anyPlain = false;
+    for (int j = 0; j < lanes; ++j) anyPlain = anyPlain || plain_[i + j];
+    if (!anyPlain) {
+      objective::addHessianTerms(mo, m, kept, sums);
+      return;
+    }
+    V entries[objective::kUpperPadded];
+    objective::hessianEntries(mo, m, kept, entries);
+    for (int j = 0; j < lanes; ++j) {
+      if (!plain_[i + j]) {
+        objective::addHessian(entries, j, sums);
+        continue;
+      }
+      const objective::Term term{0.0, objective::lane(kept.slope, j), objective::lane(kept.curvature, j)};
+      objective::addPlainCentre(objective::laneOf(kept.d, j), term, i + j, problem_, pose.der, false, true, sums);
+    }
+  };
+  const bool identity = pose.atStart && scales.movingFinite();
+  const auto motion = [&](auto width) __attribute__((always_inline)) {
+    auto mo = objective::motionOf<typename decltype(width)::Lanes>(pose, problem_.objMode);
+    mo.identity = identity;
+    return mo;
+  };
+  int i = 0;
+  if constexpr (objective::kLanes<Wide> == 4) {
+    if (n >= 4) {
+      const objective::Motion<Quad> mo = motion(objective::Width<Quad>{});
+      for (; i + 3 < n; i += 4) addBlock(mo, i);
+    }
+  }
+  if (i + 1 < n) {
+    const objective::Motion<Pair> mo = motion(objective::Width<Pair>{});
+    for (; i + 1 < n; i += 2) addBlock(mo, i);
+  }
+  if (i < n) addBlock(motion(objective::Width<double>{}), i);
+}
+
+CORVIN_WIDE_LANES void RunObjective::addHessiansWide(objective::Pose& pose, objective::Sums& sums) {
+  addHessians<Quad>(pose, sums);
+}
+
+void RunObjective::addHessiansNarrow(objective::Pose& pose, objective::Sums& sums) { addHessians<Pair>(pose, sums); }
+
 bool RunObjective::hessianAtLatest(const double* p, double* result, double* grad, double* hess) {
   if (!latestGrad_ || std::memcmp(p, latestP_, sizeof latestP_) != 0) return false;
   objective::Pose& pose = *pose_;
   pose.addHessianFactors();
-  const int n = problem_.nPoints;
-  const double* const moving = problem_.movingXyz;
   objective::Sums sums;
-  // Lane j of the entries of centre i.
-  const auto addLane = [&](const auto& kept, const auto* entries, int j, int i) {
-    if (!plain_[i]) {
-      objective::addHessian(entries, j, sums);
-      return;
-    }
-    const objective::Term term{0.0, objective::lane(kept.slope, j), objective::lane(kept.curvature, j)};
-    objective::addPlainCentre(objective::laneOf(kept.d, j), term, i, problem_, pose.der, false, true, sums);
-  };
-  int i = 0;
-  if (n >= 2) {
-    const objective::Motion<Pair> mo = objective::motionOf<Pair>(pose, problem_.objMode);
-    for (; i + 1 < n; i += 2) {
-      const double* m = moving + 3 * i;
-      const Pair mp[3] = {{m[0], m[3]}, {m[1], m[4]}, {m[2], m[5]}};
-      const objective::Kept<Pair>& kept = pairKept_[i / 2];
-      if (!plain_[i] && !plain_[i + 1]) {
-        objective::addHessianTerms(mo, mp, kept, sums);
-        continue;
-      }
-      Pair entries[objective::kUpperPadded];
-      objective::hessianEntries(mo, mp, kept, entries);
-      addLane(kept, entries, 0, i);
-      addLane(kept, entries, 1, i + 1);
-    }
-  }
-  if (i < n) {
-    const objective::Motion<double> mo = objective::motionOf<double>(pose, problem_.objMode);
-    double entries[objective::kUpperPadded];
-    objective::hessianEntries(mo, moving + 3 * i, oneKept_, entries);
-    addLane(oneKept_, entries, 0, i);
+  if (wide_) {
+    addHessiansWide(pose, sums);
+  } else {
+    addHessiansNarrow(pose, sums);
   }
   result[0] = latestResult_[0];
   result[1] = latestResult_[1];

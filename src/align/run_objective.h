@@ -39,14 +39,32 @@ class RunObjective {
 
  private:
   using Pair = objective::Pair;
+  using Quad = objective::Quad;
   struct Scales;
+  // The constants of the blocks of four centres; returns the first centre after them.
+  int setWideScales(int n);
+  template <typename Wide>
+  void addAll(int req, objective::Pose& pose, objective::Sums& sums);
+  void addAllWide(int req, objective::Pose& pose, objective::Sums& sums);
+  void addAllNarrow(int req, objective::Pose& pose, objective::Sums& sums);
+  template <typename Wide>
+  void addHessians(objective::Pose& pose, objective::Sums& sums);
+  void addHessiansWide(objective::Pose& pose, objective::Sums& sums);
+  void addHessiansNarrow(objective::Pose& pose, objective::Sums& sums);
 
   // Written before they are read, and not cleared beforehand: clearing them would cost as much as
   // an evaluation.
+  // The centres go four at a time (wide_) or two at a time from the first, the rest two at a time
+  // and the last alone; each block's constants and kept terms are stored at its first centre's
+  // index divided by its width.
   const SuperRProblem& problem_;
+  const bool wide_;
   bool latestGrad_ = false;
+  int movingFinite_ = -1;  // every moving coordinate finite: 1 yes, 0 no, -1 not yet looked at
+  objective::Scale<Quad> quadScale_[kCentres / 4];
   objective::Scale<Pair> pairScale_[kCentres / 2];
   objective::Scale<double> oneScale_;
+  objective::Kept<Quad> quadKept_[kCentres / 4];
   objective::Kept<Pair> pairKept_[kCentres / 2];
   objective::Kept<double> oneKept_;
   bool plain_[kCentres];

@@ -2,11 +2,15 @@
 
 #include "align/objective_terms.h"
 
+// Quads pass only between inlined steps (see objective_terms.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace corvin {
 
 namespace {
 
 using objective::Pair;
+using objective::Quad;
 
 // The constants of each centre as the evaluation meets it, from the problem's radii and weights;
 // what the centres' first terms keep is not kept beyond the centre.
@@ -14,22 +18,53 @@ struct FreshScales {
   explicit FreshScales(const SuperRProblem& p) : problem(p) {}
 
   const SuperRProblem& problem;
-  objective::Kept<Pair> pairKept;  // written, not read
+  objective::Kept<Quad> quadKept;  // written, not read
+  objective::Kept<Pair> pairKept;
   objective::Kept<double> oneKept;
 
-  objective::Scale<Pair> scale(int i) const {
+  template <typename V>
+  CORVIN_TERM_STEP objective::Scale<V> scale(int i, objective::Width<V>) const {
     const double* w = problem.weights;
-    const Pair weight = w != nullptr ? Pair{w[i], w[i + 1]} : Pair{1.0, 1.0};
-    return objective::scaleOf(Pair{problem.radii[i], problem.radii[i + 1]}, weight, problem.objMode);
+    V radius, weight;
+    for (int j = 0; j < objective::kLanes<V>; ++j) {
+      setLane(radius, j, problem.radii[i + j]);
+      setLane(weight, j, w != nullptr ? w[i + j] : 1.0);
+    }
+    return objective::scaleOf(radius, weight, problem.objMode);
   }
-  objective::Scale<double> scaleOne(int i) const {
-    const double weight = problem.weights != nullptr ? problem.weights[i] : 1.0;
-    return objective::scaleOf(problem.radii[i], weight, problem.objMode);
-  }
-  objective::Kept<Pair>& kept(int) { return pairKept; }
-  objective::Kept<double>& keptOne(int) { return oneKept; }
+  objective::Kept<Quad>& kept(int, objective::Width<Quad>) { return quadKept; }
+  objective::Kept<Pair>& kept(int, objective::Width<Pair>) { return pairKept; }
+  objective::Kept<double>& kept(int, objective::Width<double>) { return oneKept; }
   void plain(int, bool) {}
+  void plainNone(int, int) {}
+  bool movingFinite() const { return objective::movingFinite(problem); }
+
+ private:
+  template <typename V>
+  CORVIN_TERM_STEP static void setLane(V& v, int j, double x) { v[j] = x; }
+  CORVIN_TERM_STEP static void setLane(double& v, int, double x) { v = x; }
 };
+
+template <typename Wide>
+CORVIN_TERM_STEP void addAll(int req, const SuperRProblem& problem, objective::Pose& pose, objective::Sums& sums) {
+  FreshScales scales(problem);
+  if (req >= kRequestHessian) {
+    objective::addCentres<kRequestHessian, Wide>(problem, pose, scales, sums);
+  } else if (req >= kRequestGradient) {
+    objective::addCentres<kRequestGradient, Wide>(problem, pose, scales, sums);
+  } else {
+    objective::addCentres<kRequestValue, Wide>(problem, pose, scales, sums);
+  }
+}
+
+CORVIN_WIDE_LANES void addAllWide(int req, const SuperRProblem& problem, objective::Pose& pose,
+                                  objective::Sums& sums) {
+  addAll<Quad>(req, problem, pose, sums);
+}
+
+void addAllNarrow(int req, const SuperRProblem& problem, objective::Pose& pose, objective::Sums& sums) {
+  addAll<Pair>(req, problem, pose, sums);
+}
 
 }  // namespace
 
@@ -46,13 +81,10 @@ void superRObjective(const int* /*n*/, const double* p, double* result, double* 
   // The sums are kept apart and written out at the end, so that no store into the caller's arrays
   // can alias the centres the loop reads.
   objective::Sums sums;
-  FreshScales scales(*problem);
-  if (wantHess) {
-    objective::addCentres<kRequestHessian>(*problem, pose, scales, sums);
-  } else if (wantGrad) {
-    objective::addCentres<kRequestGradient>(*problem, pose, scales, sums);
+  if (objective::wideLanes()) {
+    addAllWide(req, *problem, pose, sums);
   } else {
-    objective::addCentres<kRequestValue>(*problem, pose, scales, sums);
+    addAllNarrow(req, *problem, pose, sums);
   }
   objective::writeSums(sums, result, grad, hess, wantGrad, wantHess);
 }

@@ -14,6 +14,7 @@
 #include "align/run_objective.h"
 #include "align/superposition.h"
 #include "corvin/pharm.h"
+#include "align/lane_widths.h"
 #include "support/capture.h"
 #include "support/linalg.h"
 #include "support/plain_objective.h"
@@ -114,12 +115,14 @@ void expectSame(const Problem& p, const std::string& what) {
   }
 }
 
-TEST(MinimiserShortcuts, EveryBitAsTheTermByTermRun) {
+using MinimiserShortcuts = test::LaneWidths;
+
+TEST_P(MinimiserShortcuts, EveryBitAsTheTermByTermRun) {
   Draws d(7301);
   for (int trial = 0; trial < 600; ++trial) expectSame(randomProblem(d, trial), "trial " + std::to_string(trial));
 }
 
-TEST(MinimiserShortcuts, EdgeInputsAsTheTermByTermRun) {
+TEST_P(MinimiserShortcuts, EdgeInputsAsTheTermByTermRun) {
   Problem base;
   base.moving = {0, 0, 0, 1.5, 0, 0, 0, 1.2, 0.3, 0.4, -0.7, 1.1};
   base.fixed = {0.3, -0.2, 0.1, 1.8, -0.2, 0.1, 0.3, 1.0, 0.4, 0.7, -0.9, 1.2};
@@ -149,6 +152,8 @@ TEST(MinimiserShortcuts, EdgeInputsAsTheTermByTermRun) {
     expectSame(p, c.name);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lanes, MinimiserShortcuts, ::testing::Bool(), test::laneWidthName);
 
 }  // namespace
 }  // namespace corvin

@@ -13,6 +13,7 @@
 
 #include "align/run_objective.h"
 #include "align/superposition_objective.h"
+#include "align/lane_widths.h"
 #include "support/plain_objective.h"
 
 namespace corvin {
@@ -98,20 +99,23 @@ Outputs plainAt(SuperRProblem& problem, const double* p, int request) {
   return o;
 }
 
-TEST(SuperRObjective, EveryBitAsTheTermByTermComputation) {
+using SuperRObjectiveWidths = test::LaneWidths;
+
+TEST_P(SuperRObjectiveWidths, EveryBitAsTheTermByTermComputation) {
   std::mt19937 rng(2024);
   int cases = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     RandomCase c(rng, trial);
     SuperRProblem& problem = c.problem;
     const int n = problem.nPoints;
-    const bool noParams = trial % 11 == 0;
+    // Without parameters, at the start pose (all +0: the identity) or at the case's parameters.
+    const double start[6] = {0, 0, 0, 0, 0, 0};
+    const double* p = trial % 11 == 0 ? nullptr : trial % 5 == 0 ? start : c.p;
     for (int request : {0, 1, 2, 3, 33}) {
       Outputs fast = freshOutputs(n);
       problem.flags = fast.flags.data();
-      superRObjective(&n, noParams ? nullptr : c.p, fast.result, fast.grad, fast.hess, nullptr, nullptr, &request,
-                      nullptr, &problem);
-      const Outputs plain = plainAt(problem, noParams ? nullptr : c.p, request);
+      superRObjective(&n, p, fast.result, fast.grad, fast.hess, nullptr, nullptr, &request, nullptr, &problem);
+      const Outputs plain = plainAt(problem, p, request);
       ASSERT_TRUE(sameBits(fast, plain)) << "trial " << trial << " request " << request;
       ++cases;
     }
@@ -122,7 +126,9 @@ TEST(SuperRObjective, EveryBitAsTheTermByTermComputation) {
 // A minimisation run's evaluator, and the Hessian it adds to its latest evaluation, give the
 // term-by-term bits at every point of a sequence of evaluations; the Hessian is added only at the
 // point of the latest evaluation, and only when that evaluation gave the gradient.
-TEST(RunObjective, EveryBitAsTheTermByTermComputation) {
+using RunObjectiveWidths = test::LaneWidths;
+
+TEST_P(RunObjectiveWidths, EveryBitAsTheTermByTermComputation) {
   std::mt19937 rng(77);
   std::uniform_real_distribution<double> step(-0.3, 0.3);
   int hessians = 0;
@@ -135,14 +141,16 @@ TEST(RunObjective, EveryBitAsTheTermByTermComputation) {
     problem.flags = runFlags.data();
     RunObjective run(problem);
     double p[6], q[6];
+    const double start[6] = {0, 0, 0, 0, 0, 0};
     std::copy(c.p, c.p + 6, p);
     for (int k = 0; k < 6; ++k) q[k] = p[k] + step(rng);
     struct Step {
       const double* at;
       int request;
     };
-    // Gradient, Hessian, value only and the line search's request, at two points in turn.
-    const Step steps[] = {{p, 1}, {q, 3}, {q, 0}, {p, 33}, {q, 2}, {p, 1}};
+    // Gradient, Hessian, value only and the line search's request, at two points in turn, after
+    // the start pose (the identity) as a minimisation begins.
+    const Step steps[] = {{start, 2}, {start, 1}, {p, 1}, {q, 3}, {q, 0}, {p, 33}, {q, 2}, {p, 1}};
     for (const Step& s : steps) {
       // Neither writes the arrays a request does not ask for: both keep their fill there.
       Outputs fast = freshOutputs(n);
@@ -154,7 +162,7 @@ TEST(RunObjective, EveryBitAsTheTermByTermComputation) {
 
       const bool gradient = (s.request & 7) >= kRequestGradient;
       Outputs added = freshOutputs(n);
-      EXPECT_FALSE(run.hessianAtLatest(s.at == p ? q : p, added.result, added.grad, added.hess)) << "trial " << trial;
+      EXPECT_FALSE(run.hessianAtLatest(s.at == q ? p : q, added.result, added.grad, added.hess)) << "trial " << trial;
       ASSERT_EQ(run.hessianAtLatest(s.at, added.result, added.grad, added.hess), gradient) << "trial " << trial;
       if (!gradient) continue;
       added.flags = runFlags;
@@ -166,6 +174,9 @@ TEST(RunObjective, EveryBitAsTheTermByTermComputation) {
   }
   EXPECT_GT(hessians, 5000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lanes, SuperRObjectiveWidths, ::testing::Bool(), test::laneWidthName);
+INSTANTIATE_TEST_SUITE_P(Lanes, RunObjectiveWidths, ::testing::Bool(), test::laneWidthName);
 
 }  // namespace
 }  // namespace corvin
