@@ -12,7 +12,6 @@ constexpr int kLeafAtoms = 8;
 
 struct PartnerTree::Query {
   const double* p;
-  int type;
   int below;
   double tol;
   double outerLo[3], outerHi[3];
@@ -72,7 +71,7 @@ int PartnerTree::find(const double* p, int type, bool anyWill, double tol, const
                       int below) const {
   const auto root = std::lower_bound(roots_.begin(), roots_.end(), std::make_pair(type, -1));
   if (root == roots_.end() || root->first != type) return -1;
-  Query q{p, type, below, tol, {}, {}, {}, {}, true};
+  Query q{p, below, tol, {}, {}, {}, {}, true};
   for (int c = 0; c < 3; ++c) {
     q.outerLo[c] = range[c].outerLo;
     q.outerHi[c] = range[c].outerHi;

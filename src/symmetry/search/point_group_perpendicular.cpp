@@ -70,11 +70,11 @@ bool completedFrameFinds(Search& s) {
 // through the main axis was seen.
 struct Candidates {
   int m1;
-  double halfStep;
   int q = 0;
   Vec3 best{};
   bool mirror = false;
-  std::array<double, 9> halfTurn{};  // rotation(halfStep, main axis), made once: turned() in one product
+  // For main orders above 2: the turn by half the main step (pi / m1) about the main axis, made once.
+  std::array<double, 9> halfTurn{};
 };
 
 // Tries the candidate direction in a2 (normalised, perpendicular to the main axis) and, for main
@@ -194,8 +194,8 @@ bool dihedralBeyondList(const Search& s, const Candidates& k) {
 
 void perpendicularSearch(Search& s) {
   for (;;) {
-    Candidates k{s.orders[0], s.orders[0] > 1 ? kPi / s.orders[0] : 0.0};
-    if (k.m1 > 2) k.halfTurn = rotation(k.halfStep, s.a1);
+    Candidates k{s.orders[0]};
+    if (k.m1 > 2) k.halfTurn = rotation(kPi / k.m1, s.a1);
     // A later candidate of the best order replaces the best unless it is a half-step turn. Once a
     // candidate has the highest order any can have, only a later atom direction of that order
     // replaces it: the last such, found from the end, spares the tests of the atoms between. On a
