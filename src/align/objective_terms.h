@@ -130,19 +130,25 @@ CORVIN_TERM_STEP double pick(bool c, double a, double b) { return c ? a : b; }
 template <typename Mask, typename V>
 CORVIN_TERM_STEP V pick(Mask c, V a, V b) { return c ? a : b; }
 CORVIN_TERM_STEP bool anyLane(bool c) { return c; }
-template <typename Mask>
-CORVIN_TERM_STEP bool anyLane(Mask c) {
-  bool any = false;
-  for (int j = 0; j < kLanes<Mask>; ++j) any = any || c[j] != 0;
-  return any;
-}
-template <typename Mask>
-CORVIN_TERM_STEP bool allLanes(Mask c) {
-  bool every = true;
-  for (int j = 0; j < kLanes<Mask>; ++j) every = every && c[j] != 0;
-  return every;
-}
 CORVIN_TERM_STEP bool allLanes(bool c) { return c; }
+// Bit j set where lane j of a comparison of Pairs or Quads holds: the sign bits, taken two lanes at
+// a time (an instruction every processor of the family has) instead of lane by lane.
+using PairMask = decltype(Pair{} < Pair{});
+using QuadMask = decltype(Quad{} < Quad{});
+CORVIN_TERM_STEP unsigned laneBits(PairMask c) { return static_cast<unsigned>(__builtin_ia32_movmskpd((Pair)c)); }
+CORVIN_TERM_STEP unsigned laneBits(QuadMask c) {
+  const Quad q = (Quad)c;
+  const unsigned low = static_cast<unsigned>(__builtin_ia32_movmskpd(__builtin_shufflevector(q, q, 0, 1)));
+  const unsigned high = static_cast<unsigned>(__builtin_ia32_movmskpd(__builtin_shufflevector(q, q, 2, 3)));
+  return low | high << 2;
+}
+template <typename Mask>
+CORVIN_TERM_STEP bool anyLane(Mask c) { return laneBits(c) != 0; }
+template <typename Mask>
+CORVIN_TERM_STEP bool allLanes(Mask c) { return laneBits(c) == (1u << (sizeof(Mask) / sizeof(double))) - 1; }
+// The four low bits of b spread to the four bytes of a word, bit j to bit 0 of byte j; and their count.
+CORVIN_TERM_STEP std::uint32_t spreadBits(unsigned b) { return (b * 0x00204081u) & 0x01010101u; }
+CORVIN_TERM_STEP int bitCount(unsigned b) { return static_cast<int>((b & 1) + (b >> 1 & 1) + (b >> 2 & 1) + (b >> 3 & 1)); }
 CORVIN_TERM_STEP double lane(double v, int) { return v; }
 template <typename V>
 CORVIN_TERM_STEP double lane(V v, int j) { return v[j]; }
@@ -155,10 +161,7 @@ CORVIN_TERM_STEP void gather(const double* a, Pair* out) {
 // Four consecutive doubles as a Quad.
 CORVIN_TERM_STEP void gather4(const double* a, Quad& out) { std::memcpy(&out, a, sizeof out); }
 CORVIN_TERM_STEP void gather(const double* a, Quad* out) {
-  for (int c = 0; c < 3; ++c) {
-    const double lanes[4] = {a[c], a[3 + c], a[6 + c], a[9 + c]};
-    gather4(lanes, out[c]);
-  }
+  for (int c = 0; c < 3; ++c) out[c] = __builtin_shufflevector(Pair{a[c], a[3 + c]}, Pair{a[6 + c], a[9 + c]}, 0, 1, 2, 3);
 }
 
 // Whether evaluations in this thread take four centres at once: on processors with AVX, unless a
@@ -367,8 +370,7 @@ CORVIN_TERM_STEP void farPiece(const Scale<V>& sc, V D, V& value, V& slope, V& c
 template <int Level, typename V>
 CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, const Scale<V>& sc,
                                  CentreTerms<V>& out, Kept<V>& kept) {
-  // Made in a local and stored once at the end: stores into kept could alias the motion.
-  Kept<V> k;
+  Kept<V>& k = kept;
   const V z{};
   const auto c = [z](double x) __attribute__((always_inline)) { return all(x, z); };
   const V* T = mo.T;
@@ -433,7 +435,6 @@ CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, co
   out.grad[1] = slope * (c(-2.0) * dot3(d, k.dmb));
   out.grad[2] = slope * (c(-2.0) * dot3(d, k.dmc));
   for (int r = 0; r < 3; ++r) out.grad[3 + r] = slope * (c(-2.0) * d[r]);
-  kept = k;
 }
 
 // The upper triangle of a centre's Hessian terms from what its first terms kept, in the plain
@@ -508,12 +509,58 @@ CORVIN_TERM_STEP void hessianTerms(const Motion<V>& mo, const V* m, const Kept<V
   put(10, shifts(5, 5), z);
 }
 
-// The sums of one evaluation. The gradient and the Hessian's upper triangle have a lane for each
-// entry; every entry still adds its centres one by one in order.
+// The sums of one evaluation: the gradient's 6 entries and the Hessian's 21 upper-triangle entries
+// (in the plain loop's order), each padded to whole groups of four. Every entry adds its centres one
+// by one in order.
+constexpr int kGradSlots = 8;
+constexpr int kHessSlots = 24;
 struct Sums {
   double value = 0.0, unmatched = 0.0;
-  Pair grad[3] = {};
-  Pair hess[kUpperPadded / 2] = {};
+  alignas(32) double grad[kGradSlots] = {};
+  alignas(32) double hess[kHessSlots] = {};
+};
+
+// The sums while blocks of V centres add to them, taken from a Sums and put back when the blocks
+// end (so that they can stay in registers): for blocks of one or two centres two entries a lane
+// pair, for blocks of four (below) four entries a Quad.
+template <typename V>
+struct BlockSums {
+  double value, unmatched;
+  Pair grad[3];
+  Pair hess[kUpperPadded / 2];
+
+  explicit BlockSums(const Sums& s) : value(s.value), unmatched(s.unmatched) {
+    std::memcpy(grad, s.grad, sizeof grad);
+    std::memcpy(hess, s.hess, sizeof hess);
+  }
+  void store(Sums& s) const {
+    s.value = value, s.unmatched = unmatched;
+    std::memcpy(s.grad, grad, sizeof grad);
+    std::memcpy(s.hess, hess, sizeof hess);
+  }
+};
+
+template <>
+struct BlockSums<Quad> {
+  double value, unmatched;
+  Quad grad;      // entries 0-3
+  Pair gradLast;  // entries 4, 5
+  Quad hess[5];   // entries 0-19
+  Pair hessLast;  // entry 20 and the pad
+
+  explicit BlockSums(const Sums& s) : value(s.value), unmatched(s.unmatched) {
+    std::memcpy(&grad, s.grad, sizeof grad);
+    std::memcpy(&gradLast, s.grad + 4, sizeof gradLast);
+    std::memcpy(hess, s.hess, sizeof hess);
+    std::memcpy(&hessLast, s.hess + 20, sizeof hessLast);
+  }
+  void store(Sums& s) const {
+    s.value = value, s.unmatched = unmatched;
+    std::memcpy(s.grad, &grad, sizeof grad);
+    std::memcpy(s.grad + 4, &gradLast, sizeof gradLast);
+    std::memcpy(s.hess, hess, sizeof hess);
+    std::memcpy(s.hess + 20, &hessLast, sizeof hessLast);
+  }
 };
 
 // The lanes 0 of a and b, and their lanes 1.
@@ -526,18 +573,80 @@ CORVIN_TERM_STEP void addEntries(Pair& sum, Pair a, Pair b) {
   sum += lanes0(a, b);
   sum += lanes1(a, b);
 }
-// Four centres' (centre 0 first) from Quads.
-CORVIN_TERM_STEP void addEntries(Pair& sum, Quad a, Quad b) {
-  sum += __builtin_shufflevector(a, b, 0, 4);
-  sum += __builtin_shufflevector(a, b, 1, 5);
-  sum += __builtin_shufflevector(a, b, 2, 6);
-  sum += __builtin_shufflevector(a, b, 3, 7);
+
+// Four centres' entries (a, b, c, d: one entry each, a lane a centre) added to the four entries of
+// sum, centre 0 first: the block transposed, so that each addition takes one centre's four entries.
+CORVIN_TERM_STEP void addFour(Quad& sum, Quad a, Quad b, Quad c, Quad d) {
+  const Quad ab02 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+  const Quad ab13 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+  const Quad cd02 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+  const Quad cd13 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+  sum += __builtin_shufflevector(ab02, cd02, 0, 1, 4, 5);
+  sum += __builtin_shufflevector(ab13, cd13, 0, 1, 4, 5);
+  sum += __builtin_shufflevector(ab02, cd02, 2, 3, 6, 7);
+  sum += __builtin_shufflevector(ab13, cd13, 2, 3, 6, 7);
+}
+// Two entries of four centres.
+CORVIN_TERM_STEP void addTwo(Pair& sum, Quad a, Quad b) {
+  const Quad ab02 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+  const Quad ab13 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+  sum += __builtin_shufflevector(ab02, ab02, 0, 1);
+  sum += __builtin_shufflevector(ab13, ab13, 0, 1);
+  sum += __builtin_shufflevector(ab02, ab02, 2, 3);
+  sum += __builtin_shufflevector(ab13, ab13, 2, 3);
 }
 
-// A centre's Hessian terms, or a block's, straight into the sums.
+// The gradient terms of a block (grad[k]: entry k, a lane a centre).
 template <typename V>
-CORVIN_TERM_STEP void addHessianTerms(const Motion<V>& mo, const V* m, const Kept<V>& k, Sums& sums) {
-  hessianTerms(mo, m, k, [&sums](int e, V a, V b) __attribute__((always_inline)) { addEntries(sums.hess[e], a, b); });
+CORVIN_TERM_STEP void addGradient(BlockSums<V>& sums, const V* grad) {
+  for (int e = 0; e < 3; ++e) addEntries(sums.grad[e], grad[2 * e], grad[2 * e + 1]);
+}
+CORVIN_TERM_STEP void addGradient(BlockSums<Quad>& sums, const Quad* grad) {
+  addFour(sums.grad, grad[0], grad[1], grad[2], grad[3]);
+  addTwo(sums.gradLast, grad[4], grad[5]);
+}
+
+// One centre's gradient terms (6, unless NULL) and Hessian terms (kUpperPadded, unless NULL).
+template <typename V>
+CORVIN_TERM_STEP void addCentre(BlockSums<V>& sums, const double* grad, const double* hess) {
+  if (grad != nullptr)
+    for (int e = 0; e < 3; ++e) sums.grad[e] += Pair{grad[2 * e], grad[2 * e + 1]};
+  if (hess != nullptr)
+    for (int e = 0; e < kUpperPadded / 2; ++e) sums.hess[e] += Pair{hess[2 * e], hess[2 * e + 1]};
+}
+CORVIN_TERM_STEP void addCentre(BlockSums<Quad>& sums, const double* grad, const double* hess) {
+  Quad q;
+  if (grad != nullptr) {
+    std::memcpy(&q, grad, sizeof q);
+    sums.grad += q;
+    sums.gradLast += Pair{grad[4], grad[5]};
+  }
+  if (hess == nullptr) return;
+  for (int g = 0; g < 5; ++g) {
+    std::memcpy(&q, hess + 4 * g, sizeof q);
+    sums.hess[g] += q;
+  }
+  sums.hessLast += Pair{hess[20], hess[21]};
+}
+
+// A block's Hessian terms straight into the sums.
+template <typename V>
+CORVIN_TERM_STEP void addHessianTerms(const Motion<V>& mo, const V* m, const Kept<V>& k, BlockSums<V>& sums) {
+  if constexpr (kLanes<V> == 4) {
+    // Entries come two at a time; each group of four is added once its second pair is there.
+    Quad held[2];
+    hessianTerms(mo, m, k, [&sums, &held](int e, Quad a, Quad b) __attribute__((always_inline)) {
+      if (e == kUpperPadded / 2 - 1) {
+        addTwo(sums.hessLast, a, b);
+      } else if (e % 2 == 0) {
+        held[0] = a, held[1] = b;
+      } else {
+        addFour(sums.hess[e / 2], held[0], held[1], a, b);
+      }
+    });
+  } else {
+    hessianTerms(mo, m, k, [&sums](int e, V a, V b) __attribute__((always_inline)) { addEntries(sums.hess[e], a, b); });
+  }
 }
 
 // A centre's Hessian terms as kUpperPadded entries.
@@ -548,28 +657,20 @@ CORVIN_TERM_STEP void hessianEntries(const Motion<V>& mo, const V* m, const Kept
   });
 }
 
-// Lane j of a Hessian's upper-triangle terms added to the sums.
-template <typename V>
-CORVIN_TERM_STEP void addHessian(const V* hess, int j, Sums& sums) {
-  for (int e = 0; e < kUpperPadded / 2; ++e) sums.hess[e] += Pair{lane(hess[2 * e], j), lane(hess[2 * e + 1], j)};
-}
-
-// The plain derivative terms of centre i, for terms that are not finite, into the sums: the
-// gradient when asked, the Hessian when asked. 0 + h is h but for the sign of a zero, which the
-// sums absorb.
-inline void addPlainCentre(const Vec3& d, const Term& term, int i, const SuperRProblem& problem, Derivatives& der,
-                           bool wantGrad, bool wantHess, Sums& sums) {
-  double g[6] = {0, 0, 0, 0, 0, 0};
+// The plain derivative terms of centre i, for terms that are not finite: the gradient terms into
+// grad (6) and, when asked, the Hessian's upper triangle into hess (kUpperPadded). Each is 0 + h,
+// which is h but for the sign of a zero, which the sums absorb.
+inline void plainCentreTerms(const Vec3& d, const Term& term, int i, const SuperRProblem& problem, Derivatives& der,
+                             bool wantHess, double* grad, double* hess) {
   double h[36] = {};
+  for (int k = 0; k < 6; ++k) grad[k] = 0.0;
   der.complete(wantHess);
-  addPlainDerivatives(d, problem.movingXyz + 3 * i, der.dR, der.d2R, term, wantHess, g, h);
-  if (wantGrad)
-    for (int k = 0; k < 3; ++k) sums.grad[k] += Pair{g[2 * k], g[2 * k + 1]};
+  addPlainDerivatives(d, problem.movingXyz + 3 * i, der.dR, der.d2R, term, wantHess, grad, h);
   if (!wantHess) return;
-  double upper[kUpperPadded] = {};
-  for (int k = 0, e = 0; k < 6; ++k)
-    for (int l = k; l < 6; ++l) upper[e++] = h[6 * k + l];
-  addHessian(upper, 0, sums);
+  int e = 0;
+  for (int k = 0; k < 6; ++k)
+    for (int l = k; l < 6; ++l) hess[e++] = h[6 * k + l];
+  hess[e] = 0.0;
 }
 
 // Whether lane j of the terms needs the plain derivatives.
@@ -583,8 +684,8 @@ CORVIN_TERM_STEP Vec3 laneOf(const V* v, int j) { return {v[0][j], v[1][j], v[2]
 CORVIN_TERM_STEP Vec3 laneOf(const double* v, int) { return {v[0], v[1], v[2]}; }
 
 // The class of lane j of the terms (centre i) written, and its value and unmatched count added.
-template <typename V>
-CORVIN_TERM_STEP void addValue(const CentreTerms<V>& t, int j, int i, const SuperRProblem& problem, Sums& sums) {
+template <typename V, class S>
+CORVIN_TERM_STEP void addValue(const CentreTerms<V>& t, int j, int i, const SuperRProblem& problem, S& sums) {
   const double D = lane(t.D, j);
   const double u3 = lane(t.u3, j);
   unsigned char flag = kCentreMatched;
@@ -596,25 +697,21 @@ CORVIN_TERM_STEP void addValue(const CentreTerms<V>& t, int j, int i, const Supe
   sums.value += lane(t.value, j);
 }
 
-// addValue for every lane of a block from centre i, lane by lane: the classes are written at once,
-// and the unmatched count (a sum of ones, exact) grows by the lanes beyond 3u at once.
-template <typename V>
-CORVIN_TERM_STEP void addValues(const CentreTerms<V>& t, int i, const SuperRProblem& problem, Sums& sums) {
+// addValue for every lane of a block from centre i, lane by lane: the classes are written at once
+// (byte j is 1 where lane j is beyond 3u and 1 more where it is beyond 12u as well), and the
+// unmatched count (a sum of ones, exact) grows by the lanes beyond 3u at once.
+template <typename V, class S>
+CORVIN_TERM_STEP void addValues(const CentreTerms<V>& t, int i, const SuperRProblem& problem, S& sums) {
+  static_assert(kCentreMatched == 0 && kCentreNear == 1 && kCentreFar == 2, "the classes as counted below");
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte j of the word is the class of lane j");
   constexpr int lanes = kLanes<V>;
-  using Mask = decltype(t.D > t.u3);
-  const auto beyond = t.D > t.u3;
-  const auto withinNear = t.D <= all(kFour, t.D) * t.u3;
-  const Mask zero{};
-  const Mask near = zero + kCentreNear, far = zero + kCentreFar;
-  const Mask flags = beyond ? (withinNear ? near : far) : zero + kCentreMatched;
+  const unsigned beyond = laneBits(t.D > t.u3);
+  const unsigned far = beyond & ~laneBits(t.D <= all(kFour, t.D) * t.u3);
   if (problem.flags != nullptr) {
-    unsigned char bytes[lanes];
-    for (int j = 0; j < lanes; ++j) bytes[j] = static_cast<unsigned char>(flags[j]);
-    std::memcpy(problem.flags + i, bytes, lanes);
+    const std::uint32_t word = spreadBits(beyond) + spreadBits(far);
+    std::memcpy(problem.flags + i, &word, lanes);
   }
-  int count = 0;
-  for (int j = 0; j < lanes; ++j) count += beyond[j] != 0 ? 1 : 0;
-  sums.unmatched += static_cast<double>(count);
+  sums.unmatched += static_cast<double>(bitCount(beyond));
   for (int j = 0; j < lanes; ++j) sums.value += t.value[j];
 }
 
@@ -631,26 +728,28 @@ CORVIN_TERM_STEP bool allFinite(const CentreTerms<V>& t) {
 // finite, else the gradient terms and (hess not NULL) the Hessian entries.
 template <typename V>
 CORVIN_TERM_STEP void addDerivatives(const CentreTerms<V>& t, const Kept<V>& k, const V* hess, bool plain, int j,
-                                     int i, const SuperRProblem& problem, Derivatives& der, Sums& sums) {
+                                     int i, const SuperRProblem& problem, Derivatives& der, BlockSums<V>& sums) {
+  double g[6], h[kUpperPadded];
   if (plain) {
     const Term term{lane(t.value, j), lane(k.slope, j), lane(k.curvature, j)};
-    addPlainCentre(laneOf(k.d, j), term, i, problem, der, true, hess != nullptr, sums);
-    return;
+    plainCentreTerms(laneOf(k.d, j), term, i, problem, der, hess != nullptr, g, h);
+  } else {
+    for (int e = 0; e < 6; ++e) g[e] = lane(t.grad[e], j);
+    if (hess != nullptr)
+      for (int e = 0; e < kUpperPadded; ++e) h[e] = lane(hess[e], j);
   }
-  for (int e = 0; e < 3; ++e) sums.grad[e] += Pair{lane(t.grad[2 * e], j), lane(t.grad[2 * e + 1], j)};
-  if (hess != nullptr) addHessian(hess, j, sums);
+  addCentre(sums, g, hess != nullptr ? h : nullptr);
 }
 
 // The terms of the kLanes<V> centres from centre i added to the sums, centre by centre in order.
 template <int Level, typename V, class Source>
 CORVIN_TERM_STEP void addBlock(const SuperRProblem& problem, const Motion<V>& mo, Pose& pose, Source& source,
-                               Sums& sums, int i) {
+                               BlockSums<V>& sums, int i) {
   constexpr bool wantGrad = Level >= kRequestGradient;
   constexpr bool wantHess = Level >= kRequestHessian;
   constexpr int lanes = kLanes<V>;
   V m[3]{}, f[3]{};
-  gather(problem.movingXyz + 3 * i, m);
-  gather(problem.fixedXyz + 3 * i, f);
+  source.coordinates(i, m, f);
   CentreTerms<V> t;
   Kept<V>& k = source.kept(i, Width<V>{});
   firstTerms<Level>(mo, m, f, source.scale(i, Width<V>{}), t, k);
@@ -663,7 +762,7 @@ CORVIN_TERM_STEP void addBlock(const SuperRProblem& problem, const Motion<V>& mo
   if (!wantGrad) return;
   if (allFinite(t)) {
     source.plainNone(i, lanes);
-    for (int e = 0; e < 3; ++e) addEntries(sums.grad[e], t.grad[2 * e], t.grad[2 * e + 1]);
+    addGradient(sums, t.grad);
     if (wantHess) addHessianTerms(mo, m, k, sums);
     return;
   }
@@ -679,9 +778,9 @@ CORVIN_TERM_STEP void addBlock(const SuperRProblem& problem, const Motion<V>& mo
 }
 
 // Every centre's terms added to the sums in order: four centres at a time when Wide is Quad, then
-// two at a time, then one. The source gives each block's constants (scale(i, V)), the place for
-// what its first terms keep (kept(i, V)), and is told whether a centre took the plain derivatives
-// (plain(i, p)).
+// two at a time, then one. The source gives each block's moving and fixed coordinates
+// (coordinates(i, m, f)) and constants (scale(i, V)), the place for what its first terms keep
+// (kept(i, V)), and is told whether a centre took the plain derivatives (plain(i, p)).
 template <int Level, typename Wide, class Source>
 CORVIN_TERM_STEP void addCentres(const SuperRProblem& problem, Pose& pose, Source& source, Sums& sums) {
   const int n = problem.nPoints;
@@ -695,21 +794,29 @@ CORVIN_TERM_STEP void addCentres(const SuperRProblem& problem, Pose& pose, Sourc
   if constexpr (kLanes<Wide> == 4) {
     if (n >= 4) {
       const Motion<Quad> mo = motion(Width<Quad>{});
-      for (; i + 3 < n; i += 4) addBlock<Level>(problem, mo, pose, source, sums, i);
+      BlockSums<Quad> blockSums(sums);
+      for (; i + 3 < n; i += 4) addBlock<Level>(problem, mo, pose, source, blockSums, i);
+      blockSums.store(sums);
     }
   }
   if (i + 1 < n) {
     const Motion<Pair> mo = motion(Width<Pair>{});
-    for (; i + 1 < n; i += 2) addBlock<Level>(problem, mo, pose, source, sums, i);
+    BlockSums<Pair> blockSums(sums);
+    for (; i + 1 < n; i += 2) addBlock<Level>(problem, mo, pose, source, blockSums, i);
+    blockSums.store(sums);
   }
-  if (i < n) addBlock<Level>(problem, motion(Width<double>{}), pose, source, sums, i);
+  if (i < n) {
+    BlockSums<double> blockSums(sums);
+    addBlock<Level>(problem, motion(Width<double>{}), pose, source, blockSums, i);
+    blockSums.store(sums);
+  }
 }
 
 // The Hessian's sums written out as 36 doubles (both triangles).
 inline void writeHessian(const Sums& sums, double* hess) {
   double hsum[36];
   for (int k = 0, e = 0; k < 6; ++k)
-    for (int l = k; l < 6; ++l, ++e) hsum[6 * k + l] = sums.hess[e / 2][e % 2];
+    for (int l = k; l < 6; ++l, ++e) hsum[6 * k + l] = sums.hess[e];
   for (int k = 0; k < 6; ++k) {
     for (int l = k + 1; l < 6; ++l) hsum[6 * l + k] = hsum[6 * k + l];
   }
@@ -721,7 +828,7 @@ inline void writeSums(const Sums& sums, double* result, double* grad, double* he
   result[0] = sums.value;
   result[1] = sums.unmatched;
   if (wantGrad)
-    for (int k = 0; k < 6; ++k) grad[k] = sums.grad[k / 2][k % 2];
+    for (int k = 0; k < 6; ++k) grad[k] = sums.grad[k];
   if (wantHess) writeHessian(sums, hess);
 }
 

@@ -22,6 +22,14 @@ struct RunObjective::Scales {
   const objective::Scale<Quad>& scale(int i, objective::Width<Quad>) const { return run.quadScale_[i / 4]; }
   const objective::Scale<Pair>& scale(int i, objective::Width<Pair>) const { return run.pairScale_[i / 2]; }
   const objective::Scale<double>& scale(int, objective::Width<double>) const { return run.oneScale_; }
+  CORVIN_TERM_STEP void coordinates(int i, Quad* moving, Quad* fixed) const {
+    for (int c = 0; c < 3; ++c) moving[c] = run.quadMoving_[i / 4][c], fixed[c] = run.quadFixed_[i / 4][c];
+  }
+  template <typename V>
+  CORVIN_TERM_STEP void coordinates(int i, V* moving, V* fixed) const {
+    objective::gather(run.problem_.movingXyz + 3 * i, moving);
+    objective::gather(run.problem_.fixedXyz + 3 * i, fixed);
+  }
   objective::Kept<Quad>& kept(int i, objective::Width<Quad>) { return run.quadKept_[i / 4]; }
   objective::Kept<Pair>& kept(int i, objective::Width<Pair>) { return run.pairKept_[i / 2]; }
   objective::Kept<double>& kept(int, objective::Width<double>) { return run.oneKept_; }
@@ -53,6 +61,8 @@ CORVIN_WIDE_LANES int RunObjective::setWideScales(int n) {
     objective::gather4(r + i, radii);
     if (w != nullptr) objective::gather4(w + i, weights);
     quadScale_[i / 4] = objective::scaleOf(radii, weights, problem_.objMode);
+    objective::gather(problem_.movingXyz + 3 * i, quadMoving_[i / 4]);
+    objective::gather(problem_.fixedXyz + 3 * i, quadFixed_[i / 4]);
   }
   return i;
 }
@@ -103,30 +113,32 @@ void RunObjective::evaluate(const double* p, double* result, double* grad, doubl
 template <typename Wide>
 CORVIN_TERM_STEP void RunObjective::addHessians(objective::Pose& pose, objective::Sums& sums) {
   const int n = problem_.nPoints;
-  const double* const moving = problem_.movingXyz;
   Scales scales{*this};
   // The entries of the block from centre i, lane by lane.
-  const auto addBlock = [&](const auto& mo, int i) __attribute__((always_inline)) {
+  const auto addBlock = [&](const auto& mo, int i, auto& blockSums) __attribute__((always_inline)) {
     using V = std::remove_const_t<std::remove_reference_t<decltype(mo.R[0])>>;
     constexpr int lanes = objective::kLanes<V>;
-    V m[3]{};
-    objective::gather(moving + 3 * i, m);
+    V m[3]{}, f[3];
+    scales.coordinates(i, m, f);
     const objective::Kept<V>& kept = scales.kept(i, objective::Width<V>{});
     bool anyPlain = false;
     for (int j = 0; j < lanes; ++j) anyPlain = anyPlain || plain_[i + j];
     if (!anyPlain) {
-      objective::addHessianTerms(mo, m, kept, sums);
+      objective::addHessianTerms(mo, m, kept, blockSums);
       return;
     }
     V entries[objective::kUpperPadded];
     objective::hessianEntries(mo, m, kept, entries);
     for (int j = 0; j < lanes; ++j) {
-      if (!plain_[i + j]) {
-        objective::addHessian(entries, j, sums);
-        continue;
+      double h[objective::kUpperPadded];
+      if (plain_[i + j]) {
+        const objective::Term term{0.0, objective::lane(kept.slope, j), objective::lane(kept.curvature, j)};
+        double g[6];
+        objective::plainCentreTerms(objective::laneOf(kept.d, j), term, i + j, problem_, pose.der, true, g, h);
+      } else {
+        for (int e = 0; e < objective::kUpperPadded; ++e) h[e] = objective::lane(entries[e], j);
       }
-      const objective::Term term{0.0, objective::lane(kept.slope, j), objective::lane(kept.curvature, j)};
-      objective::addPlainCentre(objective::laneOf(kept.d, j), term, i + j, problem_, pose.der, false, true, sums);
+      objective::addCentre(blockSums, nullptr, h);
     }
   };
   const bool identity = pose.atStart && scales.movingFinite();
@@ -139,14 +151,22 @@ CORVIN_TERM_STEP void RunObjective::addHessians(objective::Pose& pose, objective
   if constexpr (objective::kLanes<Wide> == 4) {
     if (n >= 4) {
       const objective::Motion<Quad> mo = motion(objective::Width<Quad>{});
-      for (; i + 3 < n; i += 4) addBlock(mo, i);
+      objective::BlockSums<Quad> blockSums(sums);
+      for (; i + 3 < n; i += 4) addBlock(mo, i, blockSums);
+      blockSums.store(sums);
     }
   }
   if (i + 1 < n) {
     const objective::Motion<Pair> mo = motion(objective::Width<Pair>{});
-    for (; i + 1 < n; i += 2) addBlock(mo, i);
+    objective::BlockSums<Pair> blockSums(sums);
+    for (; i + 1 < n; i += 2) addBlock(mo, i, blockSums);
+    blockSums.store(sums);
   }
-  if (i < n) addBlock(motion(objective::Width<double>{}), i);
+  if (i < n) {
+    objective::BlockSums<double> blockSums(sums);
+    addBlock(motion(objective::Width<double>{}), i, blockSums);
+    blockSums.store(sums);
+  }
 }
 
 CORVIN_WIDE_LANES void RunObjective::addHessiansWide(objective::Pose& pose, objective::Sums& sums) {

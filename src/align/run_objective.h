@@ -17,7 +17,8 @@ class RunObjective {
   // Problems of up to this many centres are held (the storage lives with the run, on the stack).
   static constexpr int kCentres = 64;
 
-  // Reads the problem's radii, weights and mode now; they must stay as they are for the run.
+  // Reads the problem's coordinates, radii, weights and mode now; they must stay as they are for
+  // the run.
   explicit RunObjective(const SuperRProblem& problem);
   RunObjective(const RunObjective&) = delete;
   RunObjective& operator=(const RunObjective&) = delete;
@@ -62,6 +63,8 @@ class RunObjective {
   bool latestGrad_ = false;
   int movingFinite_ = -1;  // every moving coordinate finite: 1 yes, 0 no, -1 not yet looked at
   objective::Scale<Quad> quadScale_[kCentres / 4];
+  Quad quadMoving_[kCentres / 4][3];  // the blocks' coordinates, a lane a centre
+  Quad quadFixed_[kCentres / 4][3];
   objective::Scale<Pair> pairScale_[kCentres / 2];
   objective::Scale<double> oneScale_;
   objective::Kept<Quad> quadKept_[kCentres / 4];

@@ -32,6 +32,11 @@ struct FreshScales {
     }
     return objective::scaleOf(radius, weight, problem.objMode);
   }
+  template <typename V>
+  CORVIN_TERM_STEP void coordinates(int i, V* moving, V* fixed) const {
+    objective::gather(problem.movingXyz + 3 * i, moving);
+    objective::gather(problem.fixedXyz + 3 * i, fixed);
+  }
   objective::Kept<Quad>& kept(int, objective::Width<Quad>) { return quadKept; }
   objective::Kept<Pair>& kept(int, objective::Width<Pair>) { return pairKept; }
   objective::Kept<double>& kept(int, objective::Width<double>) { return oneKept; }
