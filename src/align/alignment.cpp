@@ -8,6 +8,8 @@
 #include <new>
 
 #include "align/rigid_transforms.h"
+#include "align/run_objective.h"
+#include "align/superposition.h"
 #include "align/superposition_objective.h"
 #include "output/channel.h"
 #include "output/clock.h"
@@ -76,8 +78,13 @@ struct Alignment {
     minimise(t);
   }
 
-  void minimise(Anchors t) {
-    doSuperR(&problem, &mov, minimiserTrace);
+  // Through the given evaluator of the problem, which then keeps the run's latest terms.
+  void minimise(Anchors t, RunObjective* evaluator = nullptr) {
+    if (evaluator != nullptr) {
+      minimiseSuperposition(problem, mov, minimiserTrace, StallRule::kRestart, *evaluator);
+    } else {
+      doSuperR(&problem, &mov, minimiserTrace);
+    }
     if (verbose <= 0) return;
     alignOutput("       ... %2d %2d %2d {", t.i1, t.i2, t.i3);
     for (int i = 0; i < n; ++i) alignOutput("%s", flags[i] == kMatched ? "x" : " ");
@@ -292,8 +299,13 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
   std::size_t patterns = 1;
   bool searchMatchedAll = false;
   bool searched = false;
+  // The first fit's evaluator, when it holds the problem: without a search the pose returned is
+  // that fit's, and the distances of its latest evaluation give the value under the other objective.
+  // (Held directly: an empty std::optional of it would be cleared in full.)
+  RunObjective evaluator(problem);
+  const bool evaluated = fitMode > 0 && RunObjective::holds(problem);
   if (fitMode > 0) {
-    run.minimise(best);
+    run.minimise(best, evaluated ? &evaluator : nullptr);
     firstMatched = run.matched();
     if (fitMode == kMustFirstMode && nMust > 0 && run.mustMatched() != nMust) code = kAlignMustMatchFailed;
     if (fitMode >= kFirstSearchMode && n >= 4 && firstMatched < n && code == kAlignOk) {
@@ -323,9 +335,11 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
   const double params[6] = {run.mov.angles[0], run.mov.angles[1], run.mov.angles[2],
                             run.mov.shift[0],  run.mov.shift[1],  run.mov.shift[2]};
   double pair[2] = {0.0, 0.0};
-  const int six = 6;
-  const int request = kRequestValue;
-  superRObjective(&six, params, pair, nullptr, nullptr, nullptr, nullptr, &request, nullptr, &problem);
+  if (searched || !evaluated || !evaluator.valueAtLatest(params, problem.objMode, pair)) {
+    const int six = 6;
+    const int request = kRequestValue;
+    superRObjective(&six, params, pair, nullptr, nullptr, nullptr, nullptr, &request, nullptr, &problem);
+  }
   const double value2 = pair[0];
   if (score2 != nullptr) *score2 = value2;
 

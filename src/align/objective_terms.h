@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "align/superposition_objective.h"
 #include "corvin/pharm.h"
 #include "vec3.h"
@@ -136,11 +138,10 @@ CORVIN_TERM_STEP bool allLanes(bool c) { return c; }
 using PairMask = decltype(Pair{} < Pair{});
 using QuadMask = decltype(Quad{} < Quad{});
 CORVIN_TERM_STEP unsigned laneBits(PairMask c) { return static_cast<unsigned>(__builtin_ia32_movmskpd((Pair)c)); }
-CORVIN_TERM_STEP unsigned laneBits(QuadMask c) {
-  const Quad q = (Quad)c;
-  const unsigned low = static_cast<unsigned>(__builtin_ia32_movmskpd(__builtin_shufflevector(q, q, 0, 1)));
-  const unsigned high = static_cast<unsigned>(__builtin_ia32_movmskpd(__builtin_shufflevector(q, q, 2, 3)));
-  return low | high << 2;
+// Quad comparisons happen only in the functions built for AVX, where this is inlined (it cannot be
+// inlined into the width-generic steps before they are themselves inlined there).
+__attribute__((target("avx"))) inline unsigned laneBits(QuadMask c) {
+  return static_cast<unsigned>(_mm256_movemask_pd((Quad)c));
 }
 template <typename Mask>
 CORVIN_TERM_STEP bool anyLane(Mask c) { return laneBits(c) != 0; }
@@ -148,10 +149,16 @@ template <typename Mask>
 CORVIN_TERM_STEP bool allLanes(Mask c) { return laneBits(c) == (1u << (sizeof(Mask) / sizeof(double))) - 1; }
 // The four low bits of b spread to the four bytes of a word, bit j to bit 0 of byte j; and their count.
 CORVIN_TERM_STEP std::uint32_t spreadBits(unsigned b) { return (b * 0x00204081u) & 0x01010101u; }
-CORVIN_TERM_STEP int bitCount(unsigned b) { return static_cast<int>((b & 1) + (b >> 1 & 1) + (b >> 2 & 1) + (b >> 3 & 1)); }
+constexpr unsigned char kBitCounts[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+CORVIN_TERM_STEP int bitCount(unsigned b) { return kBitCounts[b & 15]; }
 CORVIN_TERM_STEP double lane(double v, int) { return v; }
 template <typename V>
 CORVIN_TERM_STEP double lane(V v, int j) { return v[j]; }
+
+// Lane j of v set to x.
+template <typename V>
+CORVIN_TERM_STEP void setLane(V& v, int j, double x) { v[j] = x; }
+CORVIN_TERM_STEP void setLane(double& v, int, double x) { v = x; }
 
 // Component c of the kLanes<V> centres from a (x, y, z each), one centre a lane.
 CORVIN_TERM_STEP void gather(const double* a, double* out) { out[0] = a[0], out[1] = a[1], out[2] = a[2]; }
@@ -365,6 +372,28 @@ CORVIN_TERM_STEP void farPiece(const Scale<V>& sc, V D, V& value, V& slope, V& c
   curvature = (sc.minusSixU * B * B * B + sc.sixUU * B * B * B * B) * c(kThird);
 }
 
+// The weighted value, slope and curvature of a centre at squared distance D under objective mode
+// objMode.
+template <typename V>
+CORVIN_TERM_STEP void pieceTerms(int objMode, const Scale<V>& sc, V D, V& value, V& slope, V& curvature) {
+  if (objMode < kSaturatingMode) {
+    value = D / sc.u * sc.weight, slope = sc.slopeNear, curvature = sc.curvatureNear;
+  } else {
+    const auto near = D <= sc.u;
+    if (allLanes(near)) {
+      value = D / sc.u3 * sc.weight, slope = sc.slopeNear, curvature = sc.curvatureNear;
+    } else {
+      farPiece(sc, D, value, slope, curvature);
+      value *= sc.weight, slope *= sc.weight, curvature *= sc.weight;
+      if (anyLane(near)) {
+        value = pick(near, D / sc.u3 * sc.weight, value);
+        slope = pick(near, sc.slopeNear, slope);
+        curvature = pick(near, sc.curvatureNear, curvature);
+      }
+    }
+  }
+}
+
 // The distance, the weighted value, slope and curvature and, from the gradient level on, the
 // derivative columns (into k) and the gradient terms of a centre.
 template <int Level, typename V>
@@ -403,22 +432,7 @@ CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, co
   out.u3 = sc.u3;
 
   V value, slope, curvature;
-  if (mo.objMode < kSaturatingMode) {
-    value = D / sc.u * sc.weight, slope = sc.slopeNear, curvature = sc.curvatureNear;
-  } else {
-    const auto near = D <= sc.u;
-    if (allLanes(near)) {
-      value = D / sc.u3 * sc.weight, slope = sc.slopeNear, curvature = sc.curvatureNear;
-    } else {
-      farPiece(sc, D, value, slope, curvature);
-      value *= sc.weight, slope *= sc.weight, curvature *= sc.weight;
-      if (anyLane(near)) {
-        value = pick(near, D / sc.u3 * sc.weight, value);
-        slope = pick(near, sc.slopeNear, slope);
-        curvature = pick(near, sc.curvatureNear, curvature);
-      }
-    }
-  }
+  pieceTerms(mo.objMode, sc, D, value, slope, curvature);
   out.value = value, k.slope = slope, k.curvature = curvature;
   if (Level < kRequestGradient) return;
 

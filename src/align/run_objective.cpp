@@ -105,6 +105,7 @@ void RunObjective::evaluate(const double* p, double* result, double* grad, doubl
   }
   objective::writeSums(sums, latestResult_, latestGradient_, nullptr, wantGrad, false);
   latestGrad_ = wantGrad;
+  latestDistances_ = true;
   std::memcpy(latestP_, p, sizeof latestP_);
   objective::writeSums(sums, result, grad, hess, wantGrad, wantHess);
 }
@@ -189,6 +190,70 @@ bool RunObjective::hessianAtLatest(const double* p, double* result, double* grad
   result[1] = latestResult_[1];
   for (int k = 0; k < 6; ++k) grad[k] = latestGradient_[k];
   objective::writeHessian(sums, hess);
+  return true;
+}
+
+// Every centre's value and class under objMode from the difference vector the latest evaluation
+// kept, in the blocks it was evaluated in: D is the same dot product of the same vector.
+template <typename Wide>
+CORVIN_TERM_STEP void RunObjective::addKeptValues(int objMode, objective::Sums& sums) {
+  const int n = problem_.nPoints;
+  const double* const w = problem_.weights;
+  const double* const r = problem_.radii;
+  Scales scales{*this};
+  const auto addBlock = [&](auto width, int i, auto& blockSums) __attribute__((always_inline)) {
+    using V = typename decltype(width)::Lanes;
+    constexpr int lanes = objective::kLanes<V>;
+    V radius, weight;
+    for (int j = 0; j < lanes; ++j) {
+      objective::setLane(radius, j, r[i + j]);
+      objective::setLane(weight, j, w != nullptr ? w[i + j] : 1.0);
+    }
+    const objective::Scale<V> sc = objective::scaleOf(radius, weight, objMode);
+    const objective::Kept<V>& kept = scales.kept(i, width);
+    objective::CentreTerms<V> t;
+    t.D = objective::dot3(kept.d, kept.d);
+    t.u3 = sc.u3;
+    V slope, curvature;
+    objective::pieceTerms(objMode, sc, t.D, t.value, slope, curvature);
+    if constexpr (lanes == 1) {
+      objective::addValue(t, 0, i, problem_, blockSums);
+    } else {
+      objective::addValues(t, i, problem_, blockSums);
+    }
+  };
+  int i = 0;
+  if constexpr (objective::kLanes<Wide> == 4) {
+    objective::BlockSums<Quad> blockSums(sums);
+    for (; i + 3 < n; i += 4) addBlock(objective::Width<Quad>{}, i, blockSums);
+    blockSums.store(sums);
+  }
+  objective::BlockSums<Pair> pairSums(sums);
+  for (; i + 1 < n; i += 2) addBlock(objective::Width<Pair>{}, i, pairSums);
+  pairSums.store(sums);
+  if (i < n) {
+    objective::BlockSums<double> oneSums(sums);
+    addBlock(objective::Width<double>{}, i, oneSums);
+    oneSums.store(sums);
+  }
+}
+
+CORVIN_WIDE_LANES void RunObjective::addKeptValuesWide(int objMode, objective::Sums& sums) {
+  addKeptValues<Quad>(objMode, sums);
+}
+
+void RunObjective::addKeptValuesNarrow(int objMode, objective::Sums& sums) { addKeptValues<Pair>(objMode, sums); }
+
+bool RunObjective::valueAtLatest(const double* p, int objMode, double* result) {
+  if (!latestDistances_ || std::memcmp(p, latestP_, sizeof latestP_) != 0) return false;
+  objective::Sums sums;
+  if (wide_) {
+    addKeptValuesWide(objMode, sums);
+  } else {
+    addKeptValuesNarrow(objMode, sums);
+  }
+  result[0] = sums.value;
+  result[1] = sums.unmatched;
   return true;
 }
 

@@ -35,8 +35,14 @@ class RunObjective {
   // that evaluation wrote them) and returns true. Otherwise writes nothing and returns false.
   bool hessianAtLatest(const double* p, double* result, double* grad, double* hess);
 
+  // When the latest evaluation was at exactly p: writes the result pair and the centre classes of a
+  // value-only evaluation at p under objective mode objMode (the problem's arrays as they were for
+  // the run) from the distances that evaluation kept, and returns true. Otherwise writes nothing and
+  // returns false.
+  bool valueAtLatest(const double* p, int objMode, double* result);
+
   // The kept terms no longer belong to the centre classes (something else evaluated the problem).
-  void forget() { latestGrad_ = false; }
+  void forget() { latestGrad_ = latestDistances_ = false; }
 
  private:
   using Pair = objective::Pair;
@@ -48,6 +54,10 @@ class RunObjective {
   void addAll(int req, objective::Pose& pose, objective::Sums& sums);
   void addAllWide(int req, objective::Pose& pose, objective::Sums& sums);
   void addAllNarrow(int req, objective::Pose& pose, objective::Sums& sums);
+  template <typename Wide>
+  void addKeptValues(int objMode, objective::Sums& sums);
+  void addKeptValuesWide(int objMode, objective::Sums& sums);
+  void addKeptValuesNarrow(int objMode, objective::Sums& sums);
   template <typename Wide>
   void addHessians(objective::Pose& pose, objective::Sums& sums);
   void addHessiansWide(objective::Pose& pose, objective::Sums& sums);
@@ -61,6 +71,7 @@ class RunObjective {
   const SuperRProblem& problem_;
   const bool wide_;
   bool latestGrad_ = false;
+  bool latestDistances_ = false;  // the kept difference vectors are the latest evaluation's
   int movingFinite_ = -1;  // every moving coordinate finite: 1 yes, 0 no, -1 not yet looked at
   objective::Scale<Quad> quadScale_[kCentres / 4];
   Quad quadMoving_[kCentres / 4][3];  // the blocks' coordinates, a lane a centre

@@ -332,6 +332,12 @@ StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& re
   return minimise(problem, result, verbose, rule, path, nullptr);
 }
 
+StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule,
+                                  RunObjective& run) {
+  ActiveRunObjective active(run);
+  return minimise(problem, result, verbose, rule, EvaluationPath{}, &run);
+}
+
 }  // namespace corvin
 
 CORVIN_EXPORT void doSuperR(const SuperRProblem* problem, SuperRResult* result, int verbose) {

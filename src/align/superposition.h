@@ -42,4 +42,11 @@ struct EvaluationPath {
 StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule,
                                   const EvaluationPath& path = EvaluationPath{});
 
+class RunObjective;
+
+// doSuperR through the given evaluator of the problem, which keeps the latest evaluation's terms
+// beyond the run.
+StallCounts minimiseSuperposition(const SuperRProblem& problem, SuperRResult& result, int verbose, StallRule rule,
+                                  RunObjective& run);
+
 }  // namespace corvin

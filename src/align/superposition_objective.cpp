@@ -27,8 +27,8 @@ struct FreshScales {
     const double* w = problem.weights;
     V radius, weight;
     for (int j = 0; j < objective::kLanes<V>; ++j) {
-      setLane(radius, j, problem.radii[i + j]);
-      setLane(weight, j, w != nullptr ? w[i + j] : 1.0);
+      objective::setLane(radius, j, problem.radii[i + j]);
+      objective::setLane(weight, j, w != nullptr ? w[i + j] : 1.0);
     }
     return objective::scaleOf(radius, weight, problem.objMode);
   }
@@ -43,11 +43,6 @@ struct FreshScales {
   void plain(int, bool) {}
   void plainNone(int, int) {}
   bool movingFinite() const { return objective::movingFinite(problem); }
-
- private:
-  template <typename V>
-  CORVIN_TERM_STEP static void setLane(V& v, int j, double x) { v[j] = x; }
-  CORVIN_TERM_STEP static void setLane(double& v, int, double x) { v = x; }
 };
 
 template <typename Wide>

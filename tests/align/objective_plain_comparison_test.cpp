@@ -123,9 +123,10 @@ TEST_P(SuperRObjectiveWidths, EveryBitAsTheTermByTermComputation) {
   EXPECT_EQ(cases, 15000);
 }
 
-// A minimisation run's evaluator, and the Hessian it adds to its latest evaluation, give the
-// term-by-term bits at every point of a sequence of evaluations; the Hessian is added only at the
-// point of the latest evaluation, and only when that evaluation gave the gradient.
+// A minimisation run's evaluator, the Hessian it adds to its latest evaluation and the value it
+// gives from that evaluation's distances under the other objective, give the term-by-term bits at
+// every point of a sequence of evaluations; both are given only at the point of the latest
+// evaluation, and the Hessian only when that evaluation gave the gradient.
 using RunObjectiveWidths = test::LaneWidths;
 
 TEST_P(RunObjectiveWidths, EveryBitAsTheTermByTermComputation) {
@@ -159,6 +160,21 @@ TEST_P(RunObjectiveWidths, EveryBitAsTheTermByTermComputation) {
       const Outputs plain = plainAt(problem, s.at, s.request);
       problem.flags = runFlags.data();
       ASSERT_TRUE(sameBits(fast, plain)) << "trial " << trial << " request " << s.request;
+
+      // The value under the other objective from the distances just kept, at that point only.
+      const int mode = problem.objMode;
+      double pair[2] = {-1, -1};
+      EXPECT_FALSE(run.valueAtLatest(s.at == q ? p : q, 3 - mode, pair)) << "trial " << trial;
+      Outputs other = freshOutputs(n);
+      problem.flags = other.flags.data();
+      ASSERT_TRUE(run.valueAtLatest(s.at, 3 - mode, other.result)) << "trial " << trial;
+      problem.objMode = 3 - mode;
+      Outputs otherPlain = plainAt(problem, s.at, kRequestValue);
+      problem.objMode = mode;
+      problem.flags = runFlags.data();
+      std::copy(other.grad, other.grad + 6, otherPlain.grad);
+      std::copy(other.hess, other.hess + 36, otherPlain.hess);
+      ASSERT_TRUE(sameBits(other, otherPlain)) << "trial " << trial << " other objective after request " << s.request;
 
       const bool gradient = (s.request & 7) >= kRequestGradient;
       Outputs added = freshOutputs(n);
