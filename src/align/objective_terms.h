@@ -201,7 +201,9 @@ struct Derivatives {
   std::array<RowMat3, 6> d2R;
   bool firstComplete = false, secondComplete = false;
 
-  Derivatives(const AxisFactor& x, const AxisFactor& y, const AxisFactor& z) : X(x), Y(y), Z(z) {
+  // The factors from the cosines and sines of the three angles, built in place.
+  Derivatives(double ca, double sa, double cb, double sb, double cc, double sc)
+      : X(factorX(ca, sa)), Y(factorY(cb, sb)), Z(factorZ(cc, sc)) {
     dR[1] = dR[2] = d2R[3] = d2R[4] = RowMat3{};
   }
   RowMat3 turn(int a, int b, int c) const { return mul(mul(X.m[a], Y.m[b]), Z.m[c]); }
@@ -249,7 +251,7 @@ struct Pose {
   RowMat3 XY0, XY1;
 
   Pose(double ca, double sa, double cb, double sb, double cc, double sc, const double* p)
-      : der(factorX(ca, sa), factorY(cb, sb), factorZ(cc, sc)), turned(p != nullptr), atStart(false) {
+      : der(ca, sa, cb, sb, cc, sc), turned(p != nullptr), atStart(false) {
     if (p != nullptr) {
       const double zeros[6] = {0, 0, 0, 0, 0, 0};
       atStart = std::memcmp(p, zeros, sizeof zeros) == 0;
@@ -528,10 +530,11 @@ CORVIN_TERM_STEP void hessianTerms(const Motion<V>& mo, const V* m, const Kept<V
 // by one in order.
 constexpr int kGradSlots = 8;
 constexpr int kHessSlots = 24;
+// Written whole by the evaluations (BlockSums::store), so not cleared beforehand.
 struct Sums {
-  double value = 0.0, unmatched = 0.0;
-  alignas(32) double grad[kGradSlots] = {};
-  alignas(32) double hess[kHessSlots] = {};
+  double value, unmatched;
+  alignas(32) double grad[kGradSlots];
+  alignas(32) double hess[kHessSlots];
 };
 
 // The sums while blocks of V centres add to them, taken from a Sums and put back when the blocks
@@ -543,7 +546,15 @@ struct BlockSums {
   Pair grad[3];
   Pair hess[kUpperPadded / 2];
 
-  explicit BlockSums(const Sums& s) : value(s.value), unmatched(s.unmatched) {
+  // From zero for an evaluation's first run of blocks, else from where the previous run left them.
+  BlockSums(const Sums& s, bool first) {
+    if (first) {
+      value = unmatched = 0.0;
+      for (Pair& g : grad) g = Pair{};
+      for (Pair& h : hess) h = Pair{};
+      return;
+    }
+    value = s.value, unmatched = s.unmatched;
     std::memcpy(grad, s.grad, sizeof grad);
     std::memcpy(hess, s.hess, sizeof hess);
   }
@@ -562,7 +573,14 @@ struct BlockSums<Quad> {
   Quad hess[5];   // entries 0-19
   Pair hessLast;  // entry 20 and the pad
 
-  explicit BlockSums(const Sums& s) : value(s.value), unmatched(s.unmatched) {
+  BlockSums(const Sums& s, bool first) {
+    if (first) {
+      value = unmatched = 0.0;
+      grad = Quad{}, gradLast = Pair{}, hessLast = Pair{};
+      for (Quad& h : hess) h = Quad{};
+      return;
+    }
+    value = s.value, unmatched = s.unmatched;
     std::memcpy(&grad, s.grad, sizeof grad);
     std::memcpy(&gradLast, s.grad + 4, sizeof gradLast);
     std::memcpy(hess, s.hess, sizeof hess);
@@ -808,20 +826,20 @@ CORVIN_TERM_STEP void addCentres(const SuperRProblem& problem, Pose& pose, Sourc
   if constexpr (kLanes<Wide> == 4) {
     if (n >= 4) {
       const Motion<Quad> mo = motion(Width<Quad>{});
-      BlockSums<Quad> blockSums(sums);
+      BlockSums<Quad> blockSums(sums, true);
       for (; i + 3 < n; i += 4) addBlock<Level>(problem, mo, pose, source, blockSums, i);
       blockSums.store(sums);
     }
   }
   if (i + 1 < n) {
     const Motion<Pair> mo = motion(Width<Pair>{});
-    BlockSums<Pair> blockSums(sums);
+    BlockSums<Pair> blockSums(sums, i == 0);
     for (; i + 1 < n; i += 2) addBlock<Level>(problem, mo, pose, source, blockSums, i);
     blockSums.store(sums);
   }
-  if (i < n) {
-    BlockSums<double> blockSums(sums);
-    addBlock<Level>(problem, motion(Width<double>{}), pose, source, blockSums, i);
+  if (i < n || n <= 0) {
+    BlockSums<double> blockSums(sums, i == 0);
+    if (i < n) addBlock<Level>(problem, motion(Width<double>{}), pose, source, blockSums, i);
     blockSums.store(sums);
   }
 }

@@ -152,20 +152,20 @@ CORVIN_TERM_STEP void RunObjective::addHessians(objective::Pose& pose, objective
   if constexpr (objective::kLanes<Wide> == 4) {
     if (n >= 4) {
       const objective::Motion<Quad> mo = motion(objective::Width<Quad>{});
-      objective::BlockSums<Quad> blockSums(sums);
+      objective::BlockSums<Quad> blockSums(sums, true);
       for (; i + 3 < n; i += 4) addBlock(mo, i, blockSums);
       blockSums.store(sums);
     }
   }
   if (i + 1 < n) {
     const objective::Motion<Pair> mo = motion(objective::Width<Pair>{});
-    objective::BlockSums<Pair> blockSums(sums);
+    objective::BlockSums<Pair> blockSums(sums, i == 0);
     for (; i + 1 < n; i += 2) addBlock(mo, i, blockSums);
     blockSums.store(sums);
   }
-  if (i < n) {
-    objective::BlockSums<double> blockSums(sums);
-    addBlock(motion(objective::Width<double>{}), i, blockSums);
+  if (i < n || n <= 0) {
+    objective::BlockSums<double> blockSums(sums, i == 0);
+    if (i < n) addBlock(motion(objective::Width<double>{}), i, blockSums);
     blockSums.store(sums);
   }
 }
@@ -224,18 +224,16 @@ CORVIN_TERM_STEP void RunObjective::addKeptValues(int objMode, objective::Sums& 
   };
   int i = 0;
   if constexpr (objective::kLanes<Wide> == 4) {
-    objective::BlockSums<Quad> blockSums(sums);
+    objective::BlockSums<Quad> blockSums(sums, true);
     for (; i + 3 < n; i += 4) addBlock(objective::Width<Quad>{}, i, blockSums);
     blockSums.store(sums);
   }
-  objective::BlockSums<Pair> pairSums(sums);
+  objective::BlockSums<Pair> pairSums(sums, i == 0);
   for (; i + 1 < n; i += 2) addBlock(objective::Width<Pair>{}, i, pairSums);
   pairSums.store(sums);
-  if (i < n) {
-    objective::BlockSums<double> oneSums(sums);
-    addBlock(objective::Width<double>{}, i, oneSums);
-    oneSums.store(sums);
-  }
+  objective::BlockSums<double> oneSums(sums, false);
+  if (i < n) addBlock(objective::Width<double>{}, i, oneSums);
+  oneSums.store(sums);
 }
 
 CORVIN_WIDE_LANES void RunObjective::addKeptValuesWide(int objMode, objective::Sums& sums) {
