@@ -549,9 +549,12 @@ struct BlockSums {
   // From zero for an evaluation's first run of blocks, else from where the previous run left them.
   BlockSums(const Sums& s, bool first) {
     if (first) {
+      // Entry by entry: a clearing loop would become a call that keeps the sums out of registers.
+      static_assert(kUpperPadded / 2 == 11, "every entry pair cleared");
       value = unmatched = 0.0;
-      for (Pair& g : grad) g = Pair{};
-      for (Pair& h : hess) h = Pair{};
+      grad[0] = grad[1] = grad[2] = Pair{};
+      hess[0] = hess[1] = hess[2] = hess[3] = hess[4] = hess[5] = Pair{};
+      hess[6] = hess[7] = hess[8] = hess[9] = hess[10] = Pair{};
       return;
     }
     value = s.value, unmatched = s.unmatched;
@@ -577,7 +580,7 @@ struct BlockSums<Quad> {
     if (first) {
       value = unmatched = 0.0;
       grad = Quad{}, gradLast = Pair{}, hessLast = Pair{};
-      for (Quad& h : hess) h = Quad{};
+      hess[0] = hess[1] = hess[2] = hess[3] = hess[4] = Quad{};
       return;
     }
     value = s.value, unmatched = s.unmatched;
@@ -846,13 +849,8 @@ CORVIN_TERM_STEP void addCentres(const SuperRProblem& problem, Pose& pose, Sourc
 
 // The Hessian's sums written out as 36 doubles (both triangles).
 inline void writeHessian(const Sums& sums, double* hess) {
-  double hsum[36];
   for (int k = 0, e = 0; k < 6; ++k)
-    for (int l = k; l < 6; ++l, ++e) hsum[6 * k + l] = sums.hess[e];
-  for (int k = 0; k < 6; ++k) {
-    for (int l = k + 1; l < 6; ++l) hsum[6 * l + k] = hsum[6 * k + l];
-  }
-  for (int k = 0; k < 36; ++k) hess[k] = hsum[k];
+    for (int l = k; l < 6; ++l, ++e) hess[6 * k + l] = hess[6 * l + k] = sums.hess[e];
 }
 
 // The sums written to the caller's arrays: the gradient when asked, the Hessian when asked.
