@@ -542,7 +542,8 @@ struct Sums {
 // pair, for blocks of four (below) four entries a Quad.
 template <typename V>
 struct BlockSums {
-  double value, unmatched;
+  double value;
+  int unmatched;  // counted as an integer: the sums of ones it stands for are exact
   Pair grad[3];
   Pair hess[kUpperPadded / 2];
 
@@ -551,18 +552,18 @@ struct BlockSums {
     if (first) {
       // Entry by entry: a clearing loop would become a call that keeps the sums out of registers.
       static_assert(kUpperPadded / 2 == 11, "every entry pair cleared");
-      value = unmatched = 0.0;
+      value = 0.0, unmatched = 0;
       grad[0] = grad[1] = grad[2] = Pair{};
       hess[0] = hess[1] = hess[2] = hess[3] = hess[4] = hess[5] = Pair{};
       hess[6] = hess[7] = hess[8] = hess[9] = hess[10] = Pair{};
       return;
     }
-    value = s.value, unmatched = s.unmatched;
+    value = s.value, unmatched = static_cast<int>(s.unmatched);
     std::memcpy(grad, s.grad, sizeof grad);
     std::memcpy(hess, s.hess, sizeof hess);
   }
   void store(Sums& s) const {
-    s.value = value, s.unmatched = unmatched;
+    s.value = value, s.unmatched = static_cast<double>(unmatched);
     std::memcpy(s.grad, grad, sizeof grad);
     std::memcpy(s.hess, hess, sizeof hess);
   }
@@ -570,7 +571,8 @@ struct BlockSums {
 
 template <>
 struct BlockSums<Quad> {
-  double value, unmatched;
+  double value;
+  int unmatched;
   Quad grad;      // entries 0-3
   Pair gradLast;  // entries 4, 5
   Quad hess[5];   // entries 0-19
@@ -578,19 +580,19 @@ struct BlockSums<Quad> {
 
   BlockSums(const Sums& s, bool first) {
     if (first) {
-      value = unmatched = 0.0;
+      value = 0.0, unmatched = 0;
       grad = Quad{}, gradLast = Pair{}, hessLast = Pair{};
       hess[0] = hess[1] = hess[2] = hess[3] = hess[4] = Quad{};
       return;
     }
-    value = s.value, unmatched = s.unmatched;
+    value = s.value, unmatched = static_cast<int>(s.unmatched);
     std::memcpy(&grad, s.grad, sizeof grad);
     std::memcpy(&gradLast, s.grad + 4, sizeof gradLast);
     std::memcpy(hess, s.hess, sizeof hess);
     std::memcpy(&hessLast, s.hess + 20, sizeof hessLast);
   }
   void store(Sums& s) const {
-    s.value = value, s.unmatched = unmatched;
+    s.value = value, s.unmatched = static_cast<double>(unmatched);
     std::memcpy(s.grad, &grad, sizeof grad);
     std::memcpy(s.grad + 4, &gradLast, sizeof gradLast);
     std::memcpy(s.hess, hess, sizeof hess);
@@ -725,7 +727,7 @@ CORVIN_TERM_STEP void addValue(const CentreTerms<V>& t, int j, int i, const Supe
   const double u3 = lane(t.u3, j);
   unsigned char flag = kCentreMatched;
   if (D > u3) {
-    sums.unmatched += 1.0;
+    sums.unmatched += 1;
     flag = D <= kFour * u3 ? kCentreNear : kCentreFar;
   }
   if (problem.flags != nullptr) problem.flags[i] = flag;
@@ -746,7 +748,7 @@ CORVIN_TERM_STEP void addValues(const CentreTerms<V>& t, int i, const SuperRProb
     const std::uint32_t word = spreadBits(beyond) + spreadBits(far);
     std::memcpy(problem.flags + i, &word, lanes);
   }
-  sums.unmatched += static_cast<double>(bitCount(beyond));
+  sums.unmatched += bitCount(beyond);
   for (int j = 0; j < lanes; ++j) sums.value += t.value[j];
 }
 
