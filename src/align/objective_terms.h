@@ -138,11 +138,21 @@ CORVIN_TERM_STEP bool allLanes(bool c) { return c; }
 using PairMask = decltype(Pair{} < Pair{});
 using QuadMask = decltype(Quad{} < Quad{});
 CORVIN_TERM_STEP unsigned laneBits(PairMask c) { return static_cast<unsigned>(__builtin_ia32_movmskpd((Pair)c)); }
+#if defined(__clang__)
+// Clang checks the vector ABI at each call before inlining: two halves, always inlined.
+CORVIN_TERM_STEP unsigned laneBits(QuadMask c) {
+  const Quad q = (Quad)c;
+  const unsigned low = static_cast<unsigned>(__builtin_ia32_movmskpd(__builtin_shufflevector(q, q, 0, 1)));
+  const unsigned high = static_cast<unsigned>(__builtin_ia32_movmskpd(__builtin_shufflevector(q, q, 2, 3)));
+  return low | high << 2;
+}
+#else
 // Quad comparisons happen only in the functions built for AVX, where this is inlined (it cannot be
 // inlined into the width-generic steps before they are themselves inlined there).
 __attribute__((target("avx"))) inline unsigned laneBits(QuadMask c) {
   return static_cast<unsigned>(_mm256_movemask_pd((Quad)c));
 }
+#endif
 template <typename Mask>
 CORVIN_TERM_STEP bool anyLane(Mask c) { return laneBits(c) != 0; }
 template <typename Mask>
