@@ -1,7 +1,6 @@
 #include "align/alignment.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -9,7 +8,7 @@
 #include <new>
 
 #include "align/anchor_frame.h"
-#include "align/rigid_transforms.h"
+#include "align/result_transform.h"
 #include "align/superposition_objective.h"
 #include "output/channel.h"
 #include "output/clock.h"
@@ -41,9 +40,6 @@ double* frameOf(SuperRResult& r) { return reinterpret_cast<double*>(&r); }
 void copyPoints(const double* from, double* to, int n) {
   std::memcpy(to, from, sizeof(double) * 3 * static_cast<std::size_t>(n));
 }
-
-// Puts a turn about one axis in front of rot, so that it acts first.
-void putRotation(RotxMatrix& rot, double angle, int axis) { turnFirst(rot, std::cos(angle), std::sin(angle), axis); }
 
 // One alignCoords call: the caller's arrays, the problem and both frame records.
 struct Alignment {
@@ -238,29 +234,6 @@ class TripletSearch {
   Anchors best_{0, 1, 2};
   bool matchedAll_ = false;
 };
-
-// The result transform: into the moving anchor frame, the minimiser's motion, then (when the
-// reference set was oriented) back out of the reference anchor frame. Each matrix is put in front,
-// so the one put last acts first. The turns into the moving frame take the cosines and sines its
-// orientation computed for the same angles.
-void composeTransform(const SuperRResult& ref, bool refOriented, const SuperRResult& mov, const FrameTurns& movTurns,
-                      RotxMatrix& rot) {
-  setIdentity(rot);
-  if (refOriented) {
-    translateMat4(rot, -ref.frameShift[0], -ref.frameShift[1], -ref.frameShift[2]);
-    putRotation(rot, -ref.frameAngles[2], kAxisZ);
-    putRotation(rot, -ref.frameAngles[1], kAxisY);
-    putRotation(rot, -ref.frameAngles[0], kAxisX);
-  }
-  translateMat4(rot, mov.shift[0], mov.shift[1], mov.shift[2]);
-  putRotation(rot, mov.angles[0], kAxisX);
-  putRotation(rot, mov.angles[1], kAxisY);
-  putRotation(rot, mov.angles[2], kAxisZ);
-  turnFirst(rot, movTurns.cosPsi, movTurns.sinPsi, kAxisX);
-  turnFirst(rot, movTurns.cosTheta, movTurns.sinTheta, kAxisY);
-  turnFirst(rot, movTurns.cosPhi, movTurns.sinPhi, kAxisZ);
-  translateMat4(rot, mov.frameShift[0], mov.frameShift[1], mov.frameShift[2]);
-}
 
 }  // namespace
 
