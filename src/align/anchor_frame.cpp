@@ -37,35 +37,99 @@ double planeAngle(const FrameTurns& t, double x, double y, double z) {
 
 void setPlaneTurn(FrameTurns& t, double psi) { t.cosPsi = std::cos(psi), t.sinPsi = std::sin(psi); }
 
-// Two points' coordinates, lane by lane the operations on one.
+// The per-point steps run in the innermost loop, in functions built for different processors: each
+// is put into its loop, and vectors pass by reference only, so that no call passes one by value.
+#define CORVIN_FRAME_STEP __attribute__((always_inline)) inline
+
+// Two or four points' coordinates, lane by lane the operations on one (no fused multiply-add).
 using Pair = double __attribute__((vector_size(16)));
+using Quad = double __attribute__((vector_size(32)));
 
-// A frame's cosines and sines as operands of width T.
-template <typename T>
-struct Turns {
-  T cp, sp, ct, st, cs, ss;
-};
+template <typename V>
+constexpr int kLanes = sizeof(V) / sizeof(double);
 
-template <typename T>
-Turns<T> turnsAs(const FrameTurns& f, T (*as)(double)) {
-  return {as(f.cosPhi), as(f.sinPhi), as(f.cosTheta), as(f.sinTheta), as(f.cosPsi), as(f.sinPsi)};
+// Every lane of out set to x.
+template <typename V>
+CORVIN_FRAME_STEP void splat(double x, V& out) {
+  double lanes[kLanes<V>];
+  for (double& l : lanes) l = x;
+  std::memcpy(&out, lanes, sizeof out);
 }
 
-double asDouble(double x) { return x; }
-Pair asPair(double x) { return Pair{x, x}; }
+// A frame's cosines and sines as operands of width V.
+template <typename V>
+struct Turns {
+  V cp, sp, ct, st, cs, ss;
+};
 
-// Turns the shifted point (x, y, z) about z by phi, about y by theta and about x by psi.
-template <typename T>
-inline void turnPoint(const Turns<T>& t, T x, T y, T z, T& ox, T& oy, T& oz) {
-  const T x1 = t.cp * x - t.sp * y;
-  const T y1 = t.sp * x + t.cp * y;
-  const T z1 = z;
-  const T x2 = t.ct * x1 + t.st * z1;
-  const T y2 = y1;
-  const T z2 = -t.st * x1 + t.ct * z1;
-  ox = x2;
-  oy = t.cs * y2 - t.ss * z2;
-  oz = t.ss * y2 + t.cs * z2;
+template <typename V>
+CORVIN_FRAME_STEP void setTurns(const FrameTurns& f, Turns<V>& t) {
+  splat(f.cosPhi, t.cp), splat(f.sinPhi, t.sp);
+  splat(f.cosTheta, t.ct), splat(f.sinTheta, t.st);
+  splat(f.cosPsi, t.cs), splat(f.sinPsi, t.ss);
+}
+
+// Turns the shifted point p (x, y, z) about z by phi, about y by theta and about x by psi into out.
+template <typename V>
+CORVIN_FRAME_STEP void turnPoint(const Turns<V>& t, const V (&p)[3], V (&out)[3]) {
+  const V x1 = t.cp * p[0] - t.sp * p[1];
+  const V y1 = t.sp * p[0] + t.cp * p[1];
+  const V z1 = p[2];
+  const V x2 = t.ct * x1 + t.st * z1;
+  const V y2 = y1;
+  const V z2 = -t.st * x1 + t.ct * z1;
+  out[0] = x2;
+  out[1] = t.cs * y2 - t.ss * z2;
+  out[2] = t.ss * y2 + t.cs * z2;
+}
+
+// Shifts and turns points i, i + 1, ... of from into to, as many at a time as V has lanes, while
+// that many are left; returns the first point not done. A group's loads all come before its stores,
+// as to may be from.
+template <typename V>
+CORVIN_FRAME_STEP int turnLanes(const double* from, double* to, int i, int n, const FrameTurns& f,
+                                const double* shift) {
+  constexpr int kWidth = kLanes<V>;
+  Turns<V> t;
+  setTurns(f, t);
+  V s[3];
+  for (int k = 0; k < 3; ++k) splat(shift[k], s[k]);
+  for (; i + kWidth <= n; i += kWidth) {
+    const double* p = from + 3 * i;
+    V in[3], out[3];
+    for (int k = 0; k < 3; ++k) {
+      double lanes[kWidth];
+      for (int j = 0; j < kWidth; ++j) lanes[j] = p[3 * j + k];
+      std::memcpy(&in[k], lanes, sizeof in[k]);
+      in[k] = in[k] + s[k];
+    }
+    turnPoint(t, in, out);
+    double* q = to + 3 * i;
+    for (int k = 0; k < 3; ++k) {
+      double lanes[kWidth];
+      std::memcpy(lanes, &out[k], sizeof out[k]);
+      for (int j = 0; j < kWidth; ++j) q[3 * j + k] = lanes[j];
+    }
+  }
+  return i;
+}
+
+// Built for processors with AVX and called only on them: four points at a time, then two, then one.
+__attribute__((target("avx"), noinline)) void turnPointsWide(const double* from, double* to, int n,
+                                                             const FrameTurns& f, const double* shift) {
+  int i = turnLanes<Quad>(from, to, 0, n, f, shift);
+  i = turnLanes<Pair>(from, to, i, n, f, shift);
+  turnLanes<double>(from, to, i, n, f, shift);
+}
+
+void turnPointsNarrow(const double* from, double* to, int n, const FrameTurns& f, const double* shift) {
+  const int i = turnLanes<Pair>(from, to, 0, n, f, shift);
+  turnLanes<double>(from, to, i, n, f, shift);
+}
+
+bool hasAvx() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
 }
 
 // Clears the frame; true when the indices that will be read lie in 0..n-1 (the axis point from two
@@ -110,10 +174,14 @@ void orientInPlaceStepwise(double* xyz, int n, int origin, int axis, int plane, 
     frame[3] = psi;
   }
   setPlaneTurn(t, psi);
-  const Turns<double> turns = turnsAs(t, asDouble);
+  Turns<double> turns;
+  setTurns(t, turns);
   for (int i = 0; i < n; ++i) {
     double* p = xyz + 3 * i;
-    turnPoint(turns, p[0], p[1], p[2], p[0], p[1], p[2]);
+    const double in[3] = {p[0], p[1], p[2]};
+    double out[3];
+    turnPoint(turns, in, out);
+    p[0] = out[0], p[1] = out[1], p[2] = out[2];
   }
 }
 
@@ -121,7 +189,8 @@ void orientInPlaceStepwise(double* xyz, int n, int origin, int axis, int plane, 
 
 // The angles come from the anchor points shifted by the very additions the points receive, so each
 // point can be shifted and turned at once.
-FrameTurns orientPoints(const double* from, double* to, int n, int origin, int axis, int plane, double* frame) {
+FrameTurns orientPoints(const double* from, double* to, int n, int origin, int axis, int plane, double* frame,
+                        FrameLanes lanes) {
   FrameTurns t;
   if (!startFrame(from, n, origin, axis, plane, frame)) {
     if (from != nullptr && to != from && n > 0) std::memcpy(to, from, sizeof(double) * 3 * static_cast<std::size_t>(n));
@@ -129,12 +198,8 @@ FrameTurns orientPoints(const double* from, double* to, int n, int origin, int a
   }
   const double sx = -from[3 * origin], sy = -from[3 * origin + 1], sz = -from[3 * origin + 2];
   frame[0] = sx, frame[1] = sy, frame[2] = sz;
-  if (n < 2) {
-    for (int i = 0; i < n; ++i) {
-      to[3 * i] = from[3 * i] + sx;
-      to[3 * i + 1] = from[3 * i + 1] + sy;
-      to[3 * i + 2] = from[3 * i + 2] + sz;
-    }
+  if (n == 1) {  // the origin point alone
+    to[0] = from[0] + sx, to[1] = from[1] + sy, to[2] = from[2] + sz;
     return t;
   }
 
@@ -150,24 +215,11 @@ FrameTurns orientPoints(const double* from, double* to, int n, int origin, int a
     frame[3] = psi;
   }
   setPlaneTurn(t, psi);
-  // Two points at a time: each point's six loads come before its stores, as `to` may be `from`.
-  const Turns<Pair> pairTurns = turnsAs(t, asPair);
-  const Pair px = asPair(sx), py = asPair(sy), pz = asPair(sz);
-  int i = 0;
-  for (; i + 2 <= n; i += 2) {
-    const double* p = from + 3 * i;
-    Pair x, y, z;
-    turnPoint(pairTurns, Pair{p[0], p[3]} + px, Pair{p[1], p[4]} + py, Pair{p[2], p[5]} + pz, x, y, z);
-    double* q = to + 3 * i;
-    q[0] = x[0], q[1] = y[0], q[2] = z[0];
-    q[3] = x[1], q[4] = y[1], q[5] = z[1];
-  }
-  if (i < n) {
-    const Turns<double> turns = turnsAs(t, asDouble);
-    const double* p = from + 3 * i;
-    double* q = to + 3 * i;
-    turnPoint(turns, p[0] + sx, p[1] + sy, p[2] + sz, q[0], q[1], q[2]);
-  }
+  const double shift[3] = {sx, sy, sz};
+  if (lanes == FrameLanes::kWidest && hasAvx())
+    turnPointsWide(from, to, n, t, shift);
+  else
+    turnPointsNarrow(from, to, n, t, shift);
   return t;
 }
 

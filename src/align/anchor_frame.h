@@ -12,9 +12,14 @@ struct FrameTurns {
   double cosPhi = 1.0, sinPhi = 0.0;
 };
 
+// How many points orientPoints shifts and turns at once: as many as the processor takes (four with
+// AVX), or two. The same bits either way.
+enum class FrameLanes { kWidest, kTwo };
+
 // orientMol in one pass over the points, reading them from `from` and writing them to `to`: the same
 // array, or arrays that do not overlap; frame (6 doubles) overlaps neither. Where orientMol would
 // leave the points alone, `to` receives them unchanged.
-FrameTurns orientPoints(const double* from, double* to, int n, int origin, int axis, int plane, double* frame);
+FrameTurns orientPoints(const double* from, double* to, int n, int origin, int axis, int plane, double* frame,
+                        FrameLanes lanes = FrameLanes::kWidest);
 
 }  // namespace corvin

@@ -1,5 +1,5 @@
-// Anchor frames are put in one pass over the points, shifted and turned at once, two points at a
-// time, reading from one array and writing to another: every coordinate and frame bit must stay as
+// Anchor frames are put in one pass over the points, shifted and turned at once, four or two points
+// at a time, reading from one array and writing to another: every coordinate and frame bit must stay as
 // the stepwise form (clear the frame, shift every point, read the angles from the shifted anchors,
 // turn every point) leaves it, for non-finite coordinates and signed zeros as well; a frame that
 // lies among the points is still written between the steps.
@@ -104,12 +104,16 @@ TEST(AnchorFrame, OnePassLeavesTheStepwiseBitsInPlaceAndIntoAnotherArray) {
     orientMol(inPlace.data(), n, d.origin, d.axis, d.plane, frame);
     ASSERT_TRUE(sameOrientation(d, frame, inPlace.data(), wantFrame, want));
 
-    std::vector<double> to(d.xyz.size(), 7.0);
-    const FrameTurns turns = orientPoints(d.xyz.data(), to.data(), n, d.origin, d.axis, d.plane, frame);
-    ASSERT_TRUE(sameOrientation(d, frame, to.data(), wantFrame, want));
-    std::vector<double> same = d.xyz;
-    orientPoints(same.data(), same.data(), n, d.origin, d.axis, d.plane, frame);
-    ASSERT_TRUE(sameOrientation(d, frame, same.data(), wantFrame, want));
+    FrameTurns turns;
+    for (FrameLanes lanes : {FrameLanes::kWidest, FrameLanes::kTwo}) {
+      SCOPED_TRACE(lanes == FrameLanes::kTwo ? "two at a time" : "widest");
+      std::vector<double> to(d.xyz.size(), 7.0);
+      turns = orientPoints(d.xyz.data(), to.data(), n, d.origin, d.axis, d.plane, frame, lanes);
+      ASSERT_TRUE(sameOrientation(d, frame, to.data(), wantFrame, want));
+      std::vector<double> same = d.xyz;
+      orientPoints(same.data(), same.data(), n, d.origin, d.axis, d.plane, frame, lanes);
+      ASSERT_TRUE(sameOrientation(d, frame, same.data(), wantFrame, want));
+    }
 
     // The turns handed on are the cosines and sines of the recorded angles, bit for bit.
     const double fromAngles[6] = {std::cos(frame[3]), std::sin(frame[3]), std::cos(frame[4]),
