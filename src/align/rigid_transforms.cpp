@@ -1,6 +1,7 @@
 #include "align/rigid_transforms.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "export.h"
 
@@ -42,11 +43,25 @@ inline void multiplyInto(double* a, const double* b) {
   for (int i = 0; i < 16; ++i) a[i] = product[i];
 }
 
+// Two neighbouring elements of a row, lane by lane the operations on one.
+using Pair = double __attribute__((vector_size(16)));
+
+// multiplyInto for a turn about Axis, on half rows: with the turn's elements known, the compiler
+// drops the products with its exact ones and shares those with its exact zeros between rows.
 template <int Axis>
 void turnFirstAbout(double* a, double c, double s) {
   double turn[16];
   setTurn(turn, c, s, Axis);
-  multiplyInto(a, turn);
+  Pair rows[4][2], product[4][2];
+  std::memcpy(rows, a, sizeof rows);
+  for (int r = 0; r < 4; ++r) {
+    const double* b = turn + 4 * r;
+    for (int h = 0; h < 2; ++h) {
+      product[r][h] = Pair{b[0], b[0]} * rows[0][h] + Pair{b[1], b[1]} * rows[1][h] + Pair{b[2], b[2]} * rows[2][h] +
+                      Pair{b[3], b[3]} * rows[3][h];
+    }
+  }
+  std::memcpy(a, product, sizeof product);
 }
 
 }  // namespace
