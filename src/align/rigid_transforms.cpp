@@ -28,26 +28,15 @@ inline void setTurn(double* e, double c, double s, int axis) {
   }
 }
 
-// Replaces a by b a, each element summed over b's row from left to right. Inlined where b's elements
-// are known, the compiler drops only what IEEE arithmetic allows: the products with an exact one
-// (x * 1 is x), never those with an exact zero (0 * x is -0 for a negative x and NaN for an infinite
-// one, and adding either can turn a -0 into +0 or bring in the NaN).
-inline void multiplyInto(double* a, const double* b) {
-  double product[16];
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      product[4 * r + c] = b[4 * r] * a[c] + b[4 * r + 1] * a[4 + c] + b[4 * r + 2] * a[8 + c] +
-                           b[4 * r + 3] * a[12 + c];
-    }
-  }
-  for (int i = 0; i < 16; ++i) a[i] = product[i];
-}
-
 // Two neighbouring elements of a row, lane by lane the operations on one.
 using Pair = double __attribute__((vector_size(16)));
 
-// multiplyInto for a turn about Axis, on half rows: with the turn's elements known, the compiler
-// drops the products with its exact ones and shares those with its exact zeros between rows.
+// mulMat4 with the turn about Axis, half a row at a time, each element summed over the turn's row
+// from left to right. With the turn's elements known, the compiler drops only what IEEE arithmetic
+// allows: the products with an exact one (x * 1 is x; a signalling NaN is quieted by the sum it
+// enters either way), never those with an exact zero (0 * x is -0 for a negative x and NaN for an
+// infinite one, and adding either can turn a -0 into +0 or bring in the NaN), which it computes
+// once for all rows.
 template <int Axis>
 void turnFirstAbout(double* a, double c, double s) {
   double turn[16];
@@ -75,7 +64,18 @@ void translateMat4(RotxMatrix& m, double dx, double dy, double dz) {
   for (int c = 0; c < 4; ++c) e[12 + c] = e[12 + c] + dx * e[c] + dy * e[4 + c] + dz * e[8 + c];
 }
 
-void mulMat4(RotxMatrix& a, const RotxMatrix& b) { multiplyInto(a.m, b.m); }
+void mulMat4(RotxMatrix& a, const RotxMatrix& b) {
+  RotxMatrix product;
+  const double* A = a.m;
+  const double* B = b.m;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      product.m[4 * r + c] = B[4 * r] * A[c] + B[4 * r + 1] * A[4 + c] + B[4 * r + 2] * A[8 + c] +
+                             B[4 * r + 3] * A[12 + c];
+    }
+  }
+  a = product;
+}
 
 void turnFirst(RotxMatrix& m, double c, double s, int axis) {
   switch (axis) {
