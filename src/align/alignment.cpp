@@ -83,7 +83,12 @@ struct Alignment {
     alignOutput("\n");
   }
 
-  int matched() const { return static_cast<int>(std::count(flags, flags + n, kMatched)); }
+  // Counted in an int (not std::count's 64-bit difference), which keeps the vectorised sum narrow.
+  int matched() const {
+    int m = 0;
+    for (int i = 0; i < n; ++i) m += flags[i] == kMatched ? 1 : 0;
+    return m;
+  }
 
   bool isMust(int i) const { return type != nullptr && type[i] == 1; }
 
