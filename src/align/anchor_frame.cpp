@@ -83,6 +83,52 @@ CORVIN_FRAME_STEP void turnPoint(const Turns<V>& t, const V (&p)[3], V (&out)[3]
   out[2] = t.ss * y2 + t.cs * z2;
 }
 
+// The components of kLanes<V> consecutive points, one point a lane: x in c[0], y in c[1], z in c[2].
+template <typename V>
+CORVIN_FRAME_STEP void loadPoints(const double* p, V (&c)[3]) {
+  for (int k = 0; k < 3; ++k) {
+    double lanes[kLanes<V>];
+    for (int j = 0; j < kLanes<V>; ++j) lanes[j] = p[3 * j + k];
+    std::memcpy(&c[k], lanes, sizeof c[k]);
+  }
+}
+
+template <typename V>
+CORVIN_FRAME_STEP void storePoints(const V (&c)[3], double* p) {
+  for (int k = 0; k < 3; ++k) {
+    double lanes[kLanes<V>];
+    std::memcpy(lanes, &c[k], sizeof c[k]);
+    for (int j = 0; j < kLanes<V>; ++j) p[3 * j + k] = lanes[j];
+  }
+}
+
+// Four points as three whole vectors (x0 y0 z0 x1, y1 z1 x2 y2, z2 x3 y3 z3) rearranged by lane
+// moves into x, y and z.
+CORVIN_FRAME_STEP void loadPoints(const double* p, Quad (&c)[3]) {
+  Quad a, b, d;
+  std::memcpy(&a, p, sizeof a);
+  std::memcpy(&b, p + 4, sizeof b);
+  std::memcpy(&d, p + 8, sizeof d);
+  const Quad xy = __builtin_shufflevector(a, b, 0, 1, 6, 7);  // x0 y0 x2 y2
+  const Quad zx = __builtin_shufflevector(a, d, 2, 3, 4, 5);  // z0 x1 z2 x3
+  const Quad yz = __builtin_shufflevector(b, d, 0, 1, 6, 7);  // y1 z1 y3 z3
+  c[0] = __builtin_shufflevector(xy, zx, 0, 5, 2, 7);
+  c[1] = __builtin_shufflevector(xy, yz, 1, 4, 3, 6);
+  c[2] = __builtin_shufflevector(zx, yz, 0, 5, 2, 7);
+}
+
+CORVIN_FRAME_STEP void storePoints(const Quad (&c)[3], double* p) {
+  const Quad xy = __builtin_shufflevector(c[0], c[1], 0, 4, 2, 6);  // x0 y0 x2 y2
+  const Quad zx = __builtin_shufflevector(c[2], c[0], 0, 5, 2, 7);  // z0 x1 z2 x3
+  const Quad yz = __builtin_shufflevector(c[1], c[2], 1, 5, 3, 7);  // y1 z1 y3 z3
+  const Quad a = __builtin_shufflevector(xy, zx, 0, 1, 4, 5);
+  const Quad b = __builtin_shufflevector(yz, xy, 0, 1, 6, 7);
+  const Quad d = __builtin_shufflevector(zx, yz, 2, 3, 6, 7);
+  std::memcpy(p, &a, sizeof a);
+  std::memcpy(p + 4, &b, sizeof b);
+  std::memcpy(p + 8, &d, sizeof d);
+}
+
 // Shifts and turns points i, i + 1, ... of from into to, as many at a time as V has lanes, while
 // that many are left; returns the first point not done. A group's loads all come before its stores,
 // as to may be from.
@@ -95,21 +141,11 @@ CORVIN_FRAME_STEP int turnLanes(const double* from, double* to, int i, int n, co
   V s[3];
   for (int k = 0; k < 3; ++k) splat(shift[k], s[k]);
   for (; i + kWidth <= n; i += kWidth) {
-    const double* p = from + 3 * i;
     V in[3], out[3];
-    for (int k = 0; k < 3; ++k) {
-      double lanes[kWidth];
-      for (int j = 0; j < kWidth; ++j) lanes[j] = p[3 * j + k];
-      std::memcpy(&in[k], lanes, sizeof in[k]);
-      in[k] = in[k] + s[k];
-    }
+    loadPoints(from + 3 * i, in);
+    for (int k = 0; k < 3; ++k) in[k] = in[k] + s[k];
     turnPoint(t, in, out);
-    double* q = to + 3 * i;
-    for (int k = 0; k < 3; ++k) {
-      double lanes[kWidth];
-      std::memcpy(lanes, &out[k], sizeof out[k]);
-      for (int j = 0; j < kWidth; ++j) q[3 * j + k] = lanes[j];
-    }
+    storePoints(out, to + 3 * i);
   }
   return i;
 }
