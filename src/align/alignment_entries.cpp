@@ -152,7 +152,7 @@ int alignCent(int n, const AlignCenter* centers, int mode, double* score, double
   int lastMust = 0;
   double weightSum = 0.0;
   // The scratch arrays through locals, which the stores into them cannot change; no call inside the
-  // filling loop, so that its state stays in registers.
+  // filling loop (the default radius is a table look-up), so that its state stays in registers.
   double* const xyz1 = s.xyz1;
   double* const xyz2 = s.xyz2;
   double* const rad = s.rad;
@@ -162,7 +162,7 @@ int alignCent(int n, const AlignCenter* centers, int mode, double* score, double
     const AlignCenter& c = centers[i];
     std::memcpy(xyz1 + 3 * static_cast<std::size_t>(i), c.xyz1, sizeof c.xyz1);
     std::memcpy(xyz2 + 3 * static_cast<std::size_t>(i), c.xyz2, sizeof c.xyz2);
-    rad[i] = c.rad;  // the default comes below when this is not positive
+    rad[i] = c.rad > 0.0 ? c.rad : alignDefaultRadius(c.ian);
     double w = kDefaultWeight;
     if (c.weight > 0.0)
       w = c.weight;
@@ -178,8 +178,6 @@ int alignCent(int n, const AlignCenter* centers, int mode, double* score, double
     }
     weightSum += w;
   }
-  for (int i = 0; i < n; ++i)
-    if (!(rad[i] > 0.0)) rad[i] = alignDefaultRadius(centers[i].ian);
   if (verbose >= 5) {
     for (int i = 0; i < n; ++i)
       alignOutput(" Center %2d) rad=%5f weight=%5f type=%3d ian=%4d\n", i + 1, rad[i], weight[i], types[i],
