@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "align/lanes.h"
 #include "corvin/pharm.h"
 #include "export.h"
 
@@ -37,24 +38,10 @@ double planeAngle(const FrameTurns& t, double x, double y, double z) {
 
 void setPlaneTurn(FrameTurns& t, double psi) { t.cosPsi = std::cos(psi), t.sinPsi = std::sin(psi); }
 
-// The per-point steps run in the innermost loop, in functions built for different processors: each
-// is put into its loop, and vectors pass by reference only, so that no call passes one by value.
-#define CORVIN_FRAME_STEP __attribute__((always_inline)) inline
-
-// Two or four points' coordinates, lane by lane the operations on one (no fused multiply-add).
-using Pair = double __attribute__((vector_size(16)));
-using Quad = double __attribute__((vector_size(32)));
-
-template <typename V>
-constexpr int kLanes = sizeof(V) / sizeof(double);
-
-// Every lane of out set to x.
-template <typename V>
-CORVIN_FRAME_STEP void splat(double x, V& out) {
-  double lanes[kLanes<V>];
-  for (double& l : lanes) l = x;
-  std::memcpy(&out, lanes, sizeof out);
-}
+using lanes::kCount;
+using lanes::Pair;
+using lanes::Quad;
+using lanes::splat;
 
 // A frame's cosines and sines as operands of width V.
 template <typename V>
@@ -63,7 +50,7 @@ struct Turns {
 };
 
 template <typename V>
-CORVIN_FRAME_STEP void setTurns(const FrameTurns& f, Turns<V>& t) {
+CORVIN_LANE_STEP void setTurns(const FrameTurns& f, Turns<V>& t) {
   splat(f.cosPhi, t.cp), splat(f.sinPhi, t.sp);
   splat(f.cosTheta, t.ct), splat(f.sinTheta, t.st);
   splat(f.cosPsi, t.cs), splat(f.sinPsi, t.ss);
@@ -71,7 +58,7 @@ CORVIN_FRAME_STEP void setTurns(const FrameTurns& f, Turns<V>& t) {
 
 // Turns the shifted point p (x, y, z) about z by phi, about y by theta and about x by psi into out.
 template <typename V>
-CORVIN_FRAME_STEP void turnPoint(const Turns<V>& t, const V (&p)[3], V (&out)[3]) {
+CORVIN_LANE_STEP void turnPoint(const Turns<V>& t, const V (&p)[3], V (&out)[3]) {
   const V x1 = t.cp * p[0] - t.sp * p[1];
   const V y1 = t.sp * p[0] + t.cp * p[1];
   const V z1 = p[2];
@@ -83,28 +70,28 @@ CORVIN_FRAME_STEP void turnPoint(const Turns<V>& t, const V (&p)[3], V (&out)[3]
   out[2] = t.ss * y2 + t.cs * z2;
 }
 
-// The components of kLanes<V> consecutive points, one point a lane: x in c[0], y in c[1], z in c[2].
+// The components of kCount<V> consecutive points, one point a lane: x in c[0], y in c[1], z in c[2].
 template <typename V>
-CORVIN_FRAME_STEP void loadPoints(const double* p, V (&c)[3]) {
+CORVIN_LANE_STEP void loadPoints(const double* p, V (&c)[3]) {
   for (int k = 0; k < 3; ++k) {
-    double lanes[kLanes<V>];
-    for (int j = 0; j < kLanes<V>; ++j) lanes[j] = p[3 * j + k];
-    std::memcpy(&c[k], lanes, sizeof c[k]);
+    double each[kCount<V>];
+    for (int j = 0; j < kCount<V>; ++j) each[j] = p[3 * j + k];
+    std::memcpy(&c[k], each, sizeof c[k]);
   }
 }
 
 template <typename V>
-CORVIN_FRAME_STEP void storePoints(const V (&c)[3], double* p) {
+CORVIN_LANE_STEP void storePoints(const V (&c)[3], double* p) {
   for (int k = 0; k < 3; ++k) {
-    double lanes[kLanes<V>];
-    std::memcpy(lanes, &c[k], sizeof c[k]);
-    for (int j = 0; j < kLanes<V>; ++j) p[3 * j + k] = lanes[j];
+    double each[kCount<V>];
+    std::memcpy(each, &c[k], sizeof c[k]);
+    for (int j = 0; j < kCount<V>; ++j) p[3 * j + k] = each[j];
   }
 }
 
 // Four points as three whole vectors (x0 y0 z0 x1, y1 z1 x2 y2, z2 x3 y3 z3) rearranged by lane
 // moves into x, y and z.
-CORVIN_FRAME_STEP void loadPoints(const double* p, Quad (&c)[3]) {
+CORVIN_LANE_STEP void loadPoints(const double* p, Quad (&c)[3]) {
   Quad a, b, d;
   std::memcpy(&a, p, sizeof a);
   std::memcpy(&b, p + 4, sizeof b);
@@ -117,7 +104,7 @@ CORVIN_FRAME_STEP void loadPoints(const double* p, Quad (&c)[3]) {
   c[2] = __builtin_shufflevector(zx, yz, 0, 5, 2, 7);
 }
 
-CORVIN_FRAME_STEP void storePoints(const Quad (&c)[3], double* p) {
+CORVIN_LANE_STEP void storePoints(const Quad (&c)[3], double* p) {
   const Quad xy = __builtin_shufflevector(c[0], c[1], 0, 4, 2, 6);  // x0 y0 x2 y2
   const Quad zx = __builtin_shufflevector(c[2], c[0], 0, 5, 2, 7);  // z0 x1 z2 x3
   const Quad yz = __builtin_shufflevector(c[1], c[2], 1, 5, 3, 7);  // y1 z1 y3 z3
@@ -133,9 +120,9 @@ CORVIN_FRAME_STEP void storePoints(const Quad (&c)[3], double* p) {
 // that many are left; returns the first point not done. A group's loads all come before its stores,
 // as to may be from.
 template <typename V>
-CORVIN_FRAME_STEP int turnLanes(const double* from, double* to, int i, int n, const FrameTurns& f,
+CORVIN_LANE_STEP int turnLanes(const double* from, double* to, int i, int n, const FrameTurns& f,
                                 const double* shift) {
-  constexpr int kWidth = kLanes<V>;
+  constexpr int kWidth = kCount<V>;
   Turns<V> t;
   setTurns(f, t);
   V s[3];
@@ -150,8 +137,8 @@ CORVIN_FRAME_STEP int turnLanes(const double* from, double* to, int i, int n, co
   return i;
 }
 
-// Built for processors with AVX and called only on them: four points at a time, then two, then one.
-__attribute__((target("avx"), noinline)) void turnPointsWide(const double* from, double* to, int n,
+// Four points at a time, then two, then one.
+CORVIN_AVX_LANES void turnPointsWide(const double* from, double* to, int n,
                                                              const FrameTurns& f, const double* shift) {
   int i = turnLanes<Quad>(from, to, 0, n, f, shift);
   i = turnLanes<Pair>(from, to, i, n, f, shift);
@@ -161,11 +148,6 @@ __attribute__((target("avx"), noinline)) void turnPointsWide(const double* from,
 void turnPointsNarrow(const double* from, double* to, int n, const FrameTurns& f, const double* shift) {
   const int i = turnLanes<Pair>(from, to, 0, n, f, shift);
   turnLanes<double>(from, to, i, n, f, shift);
-}
-
-bool hasAvx() {
-  static const bool avx = __builtin_cpu_supports("avx");
-  return avx;
 }
 
 // Clears the frame; true when the indices that will be read lie in 0..n-1 (the axis point from two
@@ -226,7 +208,7 @@ void orientInPlaceStepwise(double* xyz, int n, int origin, int axis, int plane, 
 // The angles come from the anchor points shifted by the very additions the points receive, so each
 // point can be shifted and turned at once.
 FrameTurns orientPoints(const double* from, double* to, int n, int origin, int axis, int plane, double* frame,
-                        FrameLanes lanes) {
+                        Lanes width) {
   FrameTurns t;
   if (!startFrame(from, n, origin, axis, plane, frame)) {
     if (from != nullptr && to != from && n > 0) std::memcpy(to, from, sizeof(double) * 3 * static_cast<std::size_t>(n));
@@ -252,7 +234,7 @@ FrameTurns orientPoints(const double* from, double* to, int n, int origin, int a
   }
   setPlaneTurn(t, psi);
   const double shift[3] = {sx, sy, sz};
-  if (lanes == FrameLanes::kWidest && hasAvx())
+  if (width == Lanes::kWidest && lanes::hasAvx())
     turnPointsWide(from, to, n, t, shift);
   else
     turnPointsNarrow(from, to, n, t, shift);

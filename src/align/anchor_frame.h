@@ -2,6 +2,8 @@
 // +x and its plane point in the xy plane (y >= 0), the motion recorded as orientMol records it.
 #pragma once
 
+#include "align/lanes.h"
+
 namespace corvin {
 
 // Cosines and sines of a frame's turns about x (psi), y (theta) and z (phi), the very values the
@@ -12,14 +14,10 @@ struct FrameTurns {
   double cosPhi = 1.0, sinPhi = 0.0;
 };
 
-// How many points orientPoints shifts and turns at once: as many as the processor takes (four with
-// AVX), or two. The same bits either way.
-enum class FrameLanes { kWidest, kTwo };
-
 // orientMol in one pass over the points, reading them from `from` and writing them to `to`: the same
 // array, or arrays that do not overlap; frame (6 doubles) overlaps neither. Where orientMol would
-// leave the points alone, `to` receives them unchanged.
+// leave the points alone, `to` receives them unchanged. width says how many points it takes at once.
 FrameTurns orientPoints(const double* from, double* to, int n, int origin, int axis, int plane, double* frame,
-                        FrameLanes lanes = FrameLanes::kWidest);
+                        Lanes width = Lanes::kWidest);
 
 }  // namespace corvin

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "align/lanes.h"
 #include "export.h"
 
 namespace corvin {
@@ -28,8 +29,8 @@ inline void setTurn(double* e, double c, double s, int axis) {
   }
 }
 
-// Two neighbouring elements of a row, lane by lane the operations on one.
-using Pair = double __attribute__((vector_size(16)));
+// Two neighbouring elements of a row.
+using lanes::Pair;
 
 // mulMat4 with the turn about Axis, half a row at a time, each element summed over the turn's row
 // from left to right. With the turn's elements known, the compiler drops only what IEEE arithmetic

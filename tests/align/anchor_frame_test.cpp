@@ -105,8 +105,8 @@ TEST(AnchorFrame, OnePassLeavesTheStepwiseBitsInPlaceAndIntoAnotherArray) {
     ASSERT_TRUE(sameOrientation(d, frame, inPlace.data(), wantFrame, want));
 
     FrameTurns turns;
-    for (FrameLanes lanes : {FrameLanes::kWidest, FrameLanes::kTwo}) {
-      SCOPED_TRACE(lanes == FrameLanes::kTwo ? "two at a time" : "widest");
+    for (Lanes lanes : {Lanes::kWidest, Lanes::kTwo}) {
+      SCOPED_TRACE(lanes == Lanes::kTwo ? "two at a time" : "widest");
       std::vector<double> to(d.xyz.size(), 7.0);
       turns = orientPoints(d.xyz.data(), to.data(), n, d.origin, d.axis, d.plane, frame, lanes);
       ASSERT_TRUE(sameOrientation(d, frame, to.data(), wantFrame, want));
