@@ -105,13 +105,13 @@ TEST(AnchorFrame, OnePassLeavesTheStepwiseBitsInPlaceAndIntoAnotherArray) {
     ASSERT_TRUE(sameOrientation(d, frame, inPlace.data(), wantFrame, want));
 
     FrameTurns turns;
-    for (Lanes lanes : {Lanes::kWidest, Lanes::kTwo}) {
-      SCOPED_TRACE(lanes == Lanes::kTwo ? "two at a time" : "widest");
+    for (Lanes width : {Lanes::kWidest, Lanes::kTwo}) {
+      SCOPED_TRACE(width == Lanes::kTwo ? "two at a time" : "widest");
       std::vector<double> to(d.xyz.size(), 7.0);
-      turns = orientPoints(d.xyz.data(), to.data(), n, d.origin, d.axis, d.plane, frame, lanes);
+      turns = orientPoints(d.xyz.data(), to.data(), n, d.origin, d.axis, d.plane, frame, width);
       ASSERT_TRUE(sameOrientation(d, frame, to.data(), wantFrame, want));
       std::vector<double> same = d.xyz;
-      orientPoints(same.data(), same.data(), n, d.origin, d.axis, d.plane, frame, lanes);
+      orientPoints(same.data(), same.data(), n, d.origin, d.axis, d.plane, frame, width);
       ASSERT_TRUE(sameOrientation(d, frame, same.data(), wantFrame, want));
     }
 
