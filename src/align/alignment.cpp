@@ -7,7 +7,8 @@
 #include <memory>
 #include <new>
 
-#include "align/rigid_transforms.h"
+#include "align/anchor_frame.h"
+#include "align/result_transform.h"
 #include "align/run_objective.h"
 #include "align/superposition.h"
 #include "align/superposition_objective.h"
@@ -42,16 +43,6 @@ void copyPoints(const double* from, double* to, int n) {
   std::memcpy(to, from, sizeof(double) * 3 * static_cast<std::size_t>(n));
 }
 
-// Puts a turn about one axis in front of rot, so that it acts first.
-void putRotation(RotxMatrix& rot, double angle, int axis) {
-  RotxMatrix turn;
-  rotMat4(turn, angle, axis);
-  mulMat4(rot, turn);
-}
-
-// rotMat4 yields the identity for an axis code other than 'x', 'y' and 'z'.
-void setIdentity(RotxMatrix& m) { rotMat4(m, 0.0, 0); }
-
 // One alignCoords call: the caller's arrays, the problem and both frame records.
 struct Alignment {
   int n, fitMode, nMust;
@@ -68,13 +59,20 @@ struct Alignment {
   SuperRProblem problem{};
   SuperRResult ref{};  // frame of the reference set (elements 0-5)
   SuperRResult mov{};  // frame of the moving set and the minimiser's result
+  FrameTurns movTurns{};  // cosines and sines of mov's frame angles
 
-  // Restores both sets, orients them on the anchors and runs the minimiser.
+  // The reference set into work1 on the anchors, in the frame of ref.
+  void orientReference(Anchors t) { orientPoints(xyz1, work1, n, t.i1, t.i2, t.i3, frameOf(ref)); }
+
+  // The moving set in xyz2 on the anchors, in the frame of mov.
+  void orientMoving(Anchors t) { movTurns = orientPoints(xyz2, xyz2, n, t.i1, t.i2, t.i3, frameOf(mov)); }
+
+  // Restores both sets, orients them on the anchors and runs the minimiser. The moving set is restored
+  // before the reference set is read, as a caller passing one array for both expects.
   void fitOn(Anchors t) {
     copyPoints(backup, xyz2, n);
-    copyPoints(xyz1, work1, n);
-    orientMol(work1, n, t.i1, t.i2, t.i3, frameOf(ref));
-    orientMol(xyz2, n, t.i1, t.i2, t.i3, frameOf(mov));
+    orientReference(t);
+    orientMoving(t);
     minimise(t);
   }
 
@@ -92,7 +90,12 @@ struct Alignment {
     alignOutput("\n");
   }
 
-  int matched() const { return static_cast<int>(std::count(flags, flags + n, kMatched)); }
+  // Counted in an int (not std::count's 64-bit difference), which keeps the vectorised sum narrow.
+  int matched() const {
+    int m = 0;
+    for (int i = 0; i < n; ++i) m += flags[i] == kMatched ? 1 : 0;
+    return m;
+  }
 
   bool isMust(int i) const { return type != nullptr && type[i] == 1; }
 
@@ -132,12 +135,14 @@ class TripletSearch {
     if (!store_) return false;
     bestRef_ = run_.ref;
     bestMov_ = run_.mov;
+    bestMovTurns_ = run_.movTurns;
     best_ = Anchors{0, 1, 2};
     std::memcpy(store_.get(), run_.flags, rowBytes_);
     rows_ = 1;
     enumerate();
     run_.ref = bestRef_;
     run_.mov = bestMov_;
+    run_.movTurns = bestMovTurns_;
     store_.reset();
     best = best_;
     return true;
@@ -189,6 +194,7 @@ class TripletSearch {
     if (run_.mov.value < bestMov_.value && (run_.nMust == 0 || run_.mustMatched() == run_.nMust)) {
       bestRef_ = run_.ref;
       bestMov_ = run_.mov;
+      bestMovTurns_ = run_.movTurns;
       best_ = t;
     }
     if (run_.matched() == run_.n) {
@@ -236,30 +242,10 @@ class TripletSearch {
   std::unique_ptr<char[]> store_;
   std::size_t rows_ = 0;
   SuperRResult bestRef_{}, bestMov_{};
+  FrameTurns bestMovTurns_;
   Anchors best_{0, 1, 2};
   bool matchedAll_ = false;
 };
-
-// The result transform: into the moving anchor frame, the minimiser's motion, then (when the
-// reference set was oriented) back out of the reference anchor frame. Each matrix is put in front,
-// so the one put last acts first.
-void composeTransform(const SuperRResult& ref, bool refOriented, const SuperRResult& mov, RotxMatrix& rot) {
-  setIdentity(rot);
-  if (refOriented) {
-    translateMat4(rot, -ref.frameShift[0], -ref.frameShift[1], -ref.frameShift[2]);
-    putRotation(rot, -ref.frameAngles[2], kAxisZ);
-    putRotation(rot, -ref.frameAngles[1], kAxisY);
-    putRotation(rot, -ref.frameAngles[0], kAxisX);
-  }
-  translateMat4(rot, mov.shift[0], mov.shift[1], mov.shift[2]);
-  putRotation(rot, mov.angles[0], kAxisX);
-  putRotation(rot, mov.angles[1], kAxisY);
-  putRotation(rot, mov.angles[2], kAxisZ);
-  putRotation(rot, mov.frameAngles[0], kAxisX);
-  putRotation(rot, mov.frameAngles[1], kAxisY);
-  putRotation(rot, mov.frameAngles[2], kAxisZ);
-  translateMat4(rot, mov.frameShift[0], mov.frameShift[1], mov.frameShift[2]);
-}
 
 }  // namespace
 
@@ -275,8 +261,7 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
   const bool refOriented = reorient != 0 && fitMode != 0;
   const double* fixed = xyz1;
   if (refOriented) {
-    copyPoints(xyz1, work1, n);
-    orientMol(work1, n, 0, 1, 2, frameOf(run.ref));
+    run.orientReference(Anchors{0, 1, 2});
     fixed = work1;
   }
 
@@ -291,7 +276,7 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
   problem.weights = weight;
 
   copyPoints(xyz2, backup, n);
-  orientMol(xyz2, n, 0, 1, 2, frameOf(run.mov));
+  run.orientMoving(Anchors{0, 1, 2});
 
   Anchors best{0, 1, 2};
   int code = kAlignOk;
@@ -317,7 +302,7 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
     }
   }
 
-  composeTransform(run.ref, refOriented, run.mov, *rot);
+  composeTransform(run.ref, refOriented, run.mov, run.movTurns, *rot);
   const double value = run.mov.value;
   if (score != nullptr) *score = value;
 
@@ -326,10 +311,9 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
   // oriented, both sets already stand on the anchors (0, 1, 2) exactly so.
   if (searched || !refOriented) {
     copyPoints(backup, xyz2, n);
-    copyPoints(xyz1, work1, n);
     SuperRResult scratch{};
-    orientMol(work1, n, best.i1, best.i2, best.i3, frameOf(scratch));
-    orientMol(xyz2, n, best.i1, best.i2, best.i3, frameOf(scratch));
+    orientPoints(xyz1, work1, n, best.i1, best.i2, best.i3, frameOf(scratch));
+    orientPoints(xyz2, xyz2, n, best.i1, best.i2, best.i3, frameOf(scratch));
   }
   problem.objMode = fitMode < 2 ? kSaturatingObjective : kQuadraticObjective;
   const double params[6] = {run.mov.angles[0], run.mov.angles[1], run.mov.angles[2],

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -50,9 +51,6 @@ bool mustDistancesIncompatible(const double* xyz1, const double* xyz2, const dou
   }
   return false;
 }
-
-// rotMat4 yields the identity for an axis code other than 'x', 'y' and 'z'.
-void setIdentity(RotxMatrix& m) { rotMat4(m, 0.0, 0); }
 
 // The fit mode and reorient flag of the record entries' signed mode.
 int fitModeOf(int mode) { return mode >= 0 ? mode : (mode == INT_MIN ? INT_MAX : -mode); }
@@ -153,29 +151,37 @@ int alignCent(int n, const AlignCenter* centers, int mode, double* score, double
   int nMust = 0;
   int lastMust = 0;
   double weightSum = 0.0;
+  // The scratch arrays through locals, which the stores into them cannot change; no call inside the
+  // filling loop (the default radius is a table look-up), so that its state stays in registers.
+  double* const xyz1 = s.xyz1;
+  double* const xyz2 = s.xyz2;
+  double* const rad = s.rad;
+  double* const weight = s.weight;
+  int* const types = s.types;
   for (int i = 0; i < n; ++i) {
     const AlignCenter& c = centers[i];
-    for (int k = 0; k < 3; ++k) {
-      s.xyz1[3 * static_cast<std::size_t>(i) + k] = c.xyz1[k];
-      s.xyz2[3 * static_cast<std::size_t>(i) + k] = c.xyz2[k];
-    }
-    s.rad[i] = c.rad > 0.0 ? c.rad : alignDefaultRadius(c.ian);
+    std::memcpy(xyz1 + 3 * static_cast<std::size_t>(i), c.xyz1, sizeof c.xyz1);
+    std::memcpy(xyz2 + 3 * static_cast<std::size_t>(i), c.xyz2, sizeof c.xyz2);
+    rad[i] = c.rad > 0.0 ? c.rad : alignDefaultRadius(c.ian);
+    double w = kDefaultWeight;
     if (c.weight > 0.0)
-      s.weight[i] = c.weight;
+      w = c.weight;
     else if (c.ian == 1)
-      s.weight[i] = kHydrogenWeight;
+      w = kHydrogenWeight;
     else if (fitMode == 4 && c.ian >= kFirstPseudoCode && c.type == 1)
-      s.weight[i] = 0.0;
-    else
-      s.weight[i] = kDefaultWeight;
-    s.types[i] = c.type;
+      w = 0.0;
+    weight[i] = w;
+    types[i] = c.type;
     if (countMust && c.type == 1) {
       ++nMust;
       lastMust = i;
     }
-    weightSum += s.weight[i];
-    if (verbose >= 5)
-      alignOutput(" Center %2d) rad=%5f weight=%5f type=%3d ian=%4d\n", i + 1, s.rad[i], s.weight[i], c.type, c.ian);
+    weightSum += w;
+  }
+  if (verbose >= 5) {
+    for (int i = 0; i < n; ++i)
+      alignOutput(" Center %2d) rad=%5f weight=%5f type=%3d ian=%4d\n", i + 1, rad[i], weight[i], types[i],
+                  centers[i].ian);
   }
   const double weightNorm = weightSum > 0.0 ? 1.0 / weightSum : 1.0;
   if (verbose >= 5)

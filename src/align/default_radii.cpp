@@ -17,9 +17,4 @@ constexpr std::array<double, kAlignRadiiCount> alignDefaultRadii = {
     1.3,    1.1,    1.8,    1.8,    1.8,    2.0,    2.0,    2.0,                     // 111-118
 };
 
-double alignDefaultRadius(int ian) {
-  if (ian >= 1 && ian <= kAlignRadiiCount) return alignDefaultRadii[static_cast<std::size_t>(ian - 1)];
-  return kAlignFallbackRadius;
-}
-
 }  // namespace corvin

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace corvin {
 
@@ -14,7 +15,11 @@ inline constexpr double kAlignFallbackRadius = 1.6;
 // Radii in angstrom; entry ian - 1 belongs to atomic number ian.
 extern const std::array<double, kAlignRadiiCount> alignDefaultRadii;
 
-// The tabulated radius for ian in 1..118, otherwise kAlignFallbackRadius.
-double alignDefaultRadius(int ian);
+// The tabulated radius for ian in 1..118, otherwise kAlignFallbackRadius. Inline, so that a loop over
+// records keeps its state in registers.
+inline double alignDefaultRadius(int ian) {
+  if (ian >= 1 && ian <= kAlignRadiiCount) return alignDefaultRadii[static_cast<std::size_t>(ian - 1)];
+  return kAlignFallbackRadius;
+}
 
 }  // namespace corvin

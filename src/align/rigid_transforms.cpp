@@ -1,15 +1,18 @@
 #include "align/rigid_transforms.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "align/lanes.h"
 #include "export.h"
 
 namespace corvin {
 
-void rotMat4(RotxMatrix& m, double angle, int axis) {
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
-  double* e = m.m;
+namespace {
+
+// The turn with cosine c and sine s about the axis (right-hand rule); the identity for any other axis
+// code.
+inline void setTurn(double* e, double c, double s, int axis) {
   for (int i = 0; i < 16; ++i) e[i] = (i % 5 == 0) ? 1.0 : 0.0;
   switch (axis) {
     case kAxisX:
@@ -25,6 +28,37 @@ void rotMat4(RotxMatrix& m, double angle, int axis) {
       break;
   }
 }
+
+// Two neighbouring elements of a row.
+using lanes::Pair;
+
+// mulMat4 with the turn about Axis, half a row at a time, each element summed over the turn's row
+// from left to right. With the turn's elements known, the compiler drops only what IEEE arithmetic
+// allows: the products with an exact one (x * 1 is x; a signalling NaN is quieted by the sum it
+// enters either way), never those with an exact zero (0 * x is -0 for a negative x and NaN for an
+// infinite one, and adding either can turn a -0 into +0 or bring in the NaN), which it computes
+// once for all rows.
+template <int Axis>
+void turnFirstAbout(double* a, double c, double s) {
+  double turn[16];
+  setTurn(turn, c, s, Axis);
+  Pair rows[4][2], product[4][2];
+  std::memcpy(rows, a, sizeof rows);
+  for (int r = 0; r < 4; ++r) {
+    const double* b = turn + 4 * r;
+    for (int h = 0; h < 2; ++h) {
+      product[r][h] = Pair{b[0], b[0]} * rows[0][h] + Pair{b[1], b[1]} * rows[1][h] + Pair{b[2], b[2]} * rows[2][h] +
+                      Pair{b[3], b[3]} * rows[3][h];
+    }
+  }
+  std::memcpy(a, product, sizeof product);
+}
+
+}  // namespace
+
+void rotMat4(RotxMatrix& m, double angle, int axis) { setTurn(m.m, std::cos(angle), std::sin(angle), axis); }
+
+void setIdentity(RotxMatrix& m) { setTurn(m.m, 1.0, 0.0, 0); }
 
 void translateMat4(RotxMatrix& m, double dx, double dy, double dz) {
   double* e = m.m;
@@ -44,6 +78,23 @@ void mulMat4(RotxMatrix& a, const RotxMatrix& b) {
   a = product;
 }
 
+void turnFirst(RotxMatrix& m, double c, double s, int axis) {
+  switch (axis) {
+    case kAxisX:
+      turnFirstAbout<kAxisX>(m.m, c, s);
+      break;
+    case kAxisY:
+      turnFirstAbout<kAxisY>(m.m, c, s);
+      break;
+    case kAxisZ:
+      turnFirstAbout<kAxisZ>(m.m, c, s);
+      break;
+    default:
+      turnFirstAbout<0>(m.m, c, s);
+      break;
+  }
+}
+
 TransMatrix toTransMatrix(const RotxMatrix& m) {
   TransMatrix t;
   for (int r = 0; r < 3; ++r) {
@@ -60,55 +111,4 @@ CORVIN_EXPORT void Trans4x3(const TransMatrix* t, const double* in, double* out)
   const double* T = t->m;
   const double x = in[0], y = in[1], z = in[2];  // read whole before out, which may alias in
   for (int r = 0; r < 3; ++r) out[r] = x * T[4 * r] + T[4 * r + 3] + y * T[4 * r + 1] + z * T[4 * r + 2];
-}
-
-CORVIN_EXPORT void orientMol(double* xyz, int n, int origin, int axis, int plane, double* frame) {
-  if (frame == nullptr) return;
-  for (int i = 0; i < 6; ++i) frame[i] = 0.0;
-  // Only the indices that will be read are checked: the axis point from two points on, the plane
-  // point from three.
-  const auto inRange = [n](int index) { return index >= 0 && index < n; };
-  if (xyz == nullptr || !inRange(origin) || (n >= 2 && !inRange(axis)) || (n >= 3 && !inRange(plane))) {
-    return;
-  }
-
-  const double sx = -xyz[3 * origin], sy = -xyz[3 * origin + 1], sz = -xyz[3 * origin + 2];
-  frame[0] = sx, frame[1] = sy, frame[2] = sz;
-  for (int i = 0; i < n; ++i) {
-    xyz[3 * i] += sx;
-    xyz[3 * i + 1] += sy;
-    xyz[3 * i + 2] += sz;
-  }
-  if (n < 2) return;
-
-  const double* a = xyz + 3 * axis;
-  const double phi = -std::atan2(a[1], a[0]);
-  const double theta = std::atan2(a[2], std::sqrt(a[0] * a[0] + a[1] * a[1]));
-  frame[5] = phi;
-  frame[4] = theta;
-  const double cp = std::cos(phi), sp = std::sin(phi);
-  const double ct = std::cos(theta), st = std::sin(theta);
-
-  double psi = 0.0;
-  if (n >= 3) {
-    const double* b = xyz + 3 * plane;
-    const double yb = sp * b[0] + cp * b[1];
-    const double zb = -st * cp * b[0] + st * sp * b[1] + ct * b[2];
-    psi = -std::atan2(zb, yb);
-    frame[3] = psi;
-  }
-  const double cs = std::cos(psi), ss = std::sin(psi);
-
-  for (int i = 0; i < n; ++i) {
-    double* p = xyz + 3 * i;
-    const double x1 = cp * p[0] - sp * p[1];
-    const double y1 = sp * p[0] + cp * p[1];
-    const double z1 = p[2];
-    const double x2 = ct * x1 + st * z1;
-    const double y2 = y1;
-    const double z2 = -st * x1 + ct * z1;
-    p[0] = x2;
-    p[1] = cs * y2 - ss * z2;
-    p[2] = ss * y2 + cs * z2;
-  }
 }

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "align/alignment.h"
+#include "align/default_radii.h"
 #include "align/alignment_fixtures.h"
 #include "corvin/pharm.h"
 #include "support/capture.h"
+#include "support/random_points.h"
+#include "support/same_bits.h"
 
 namespace corvin {
 namespace {
@@ -188,6 +191,65 @@ TEST(AlignEntries, RefuseCountsArraysAndRadiiTheyCannotUse) {
                          call.work1.data(), call.work2.data(), call.flags.data(), nullptr, nullptr, rot, nullptr, 0),
             0);
   EXPECT_NEAR(rot[12], test::generalMotion().t[0], 1e-10);
+}
+
+// alignCoords4 is the array entry on arrays filled from the records by their rules, written out here:
+// radius by atomic number unless positive, weight 0.5 for hydrogen and 0 for a must-match pseudo
+// centre in fit mode 4 unless positive, must-match centres counted in fit modes 4 and 5, the score
+// of fit modes 2 and up scaled by the inverse weight sum. Every output bit is the same, on records
+// with defaults of every kind, in every fit mode with and without the reference set reoriented.
+TEST(AlignEntries, RecordEntryIsTheArrayEntryOnArraysFilledByTheRecordRules) {
+  test::Draws draws(3141);
+  const int ians[] = {6, 6, 8, 1, 0, 150, 201, -3, 7};
+  const double rads[] = {0.0, -1.0, std::nan(""), 1.3, 2.1};
+  const double weights[] = {0.0, -2.0, std::nan(""), 0.7, 2.0, 1.0};
+  for (int trial = 0; trial < 30; ++trial) {
+    const int n = 3 + draws.index(7);
+    const test::Motion motion{test::turn(draws.direction(), draws.uniform(-3.0, 3.0)), draws.point(2.0)};
+    std::vector<AlignCenter> recs(static_cast<std::size_t>(n));
+    for (AlignCenter& c : recs) {
+      c = AlignCenter{};
+      const Vec3 p = draws.point(4.0);
+      Vec3 q = motion(p);
+      for (double& v : q) v += draws.uniform(-0.3, 0.3) + (draws.index(5) == 0 ? 2.5 : 0.0);  // some centres off
+      for (int k = 0; k < 3; ++k) c.xyz1[k] = q[k], c.xyz2[k] = p[k];
+      c.ian = ians[draws.index(9)];
+      c.type = draws.index(3);
+      c.rad = draws.index(2) == 0 ? rads[draws.index(5)] : draws.uniform(0.8, 2.0);
+      c.weight = weights[draws.index(6)];
+    }
+    for (int mode : {1, 2, 3, 4, 5, 6, 0, -1, -2, -3, -4, -5}) {
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " n " << n << " mode " << mode);
+      const int fitMode = mode < 0 ? -mode : mode;
+      ArrayCall call(std::vector<Vec3>(static_cast<std::size_t>(n)), std::vector<Vec3>(static_cast<std::size_t>(n)),
+                     1.0);
+      double weightSum = 0.0;
+      for (int i = 0; i < n; ++i) {
+        const AlignCenter& c = recs[static_cast<std::size_t>(i)];
+        for (int k = 0; k < 3; ++k) call.xyz1[3 * i + k] = c.xyz1[k], call.xyz2[3 * i + k] = c.xyz2[k];
+        call.rad[i] = c.rad > 0.0 ? c.rad : alignDefaultRadius(c.ian);
+        double w = 1.0;
+        if (c.weight > 0.0)
+          w = c.weight;
+        else if (c.ian == 1)
+          w = 0.5;
+        else if (fitMode == 4 && c.ian >= 200 && c.type == 1)
+          w = 0.0;
+        call.weight[i] = w;
+        weightSum += w;
+        call.type[i] = c.type;
+        if ((fitMode == 4 || fitMode == 5) && c.type == 1) ++call.nMust, call.lastMust = i;
+      }
+      call.weightNorm = weightSum > 0.0 ? 1.0 / weightSum : 1.0;
+      const AlignResult want = call.run(fitMode, mode > 0 ? 1 : 0);
+      const AlignResult got = test::alignRecords(recs, mode);
+      EXPECT_EQ(got.code, want.code);
+      EXPECT_EQ(got.nMatched, want.nMatched);
+      EXPECT_TRUE(test::sameBits(got.score, want.score)) << got.score << " against " << want.score;
+      EXPECT_TRUE(test::sameBits(got.score2, want.score2)) << got.score2 << " against " << want.score2;
+      EXPECT_TRUE(test::sameBits(got.rot.data(), want.rot.data(), 16));
+    }
+  }
 }
 
 }  // namespace

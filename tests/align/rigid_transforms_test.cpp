@@ -8,6 +8,8 @@
 
 #include "align/rigid_transforms.h"
 #include "corvin/pharm.h"
+#include "support/random_points.h"
+#include "support/same_bits.h"
 
 namespace corvin {
 namespace {
@@ -110,6 +112,64 @@ TEST(Mat4Builders, TranslationAndProductComposeInTheirStatedOrder) {
   rotMat4(q, kPi / 2, 'x');
   mulMat4(q, q);
   expectNear(applyRowVector(q, {0, 1, 2}), {0, -1, -2}, 1e-15);
+}
+
+// The turn about an axis with cosine c and sine s in the RotxMatrix layout, written out here.
+std::array<double, 16> turnMatrix(double c, double s, int axis) {
+  std::array<double, 16> e{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const int i = axis == 'x' ? 1 : 0, j = axis == 'z' ? 1 : 2;  // the plane the turn acts in
+  if (axis != 'x' && axis != 'y' && axis != 'z') return e;
+  const bool aboutY = axis == 'y';  // about y the sine sits the other way round
+  e[5 * i] = c, e[5 * j] = c;
+  e[4 * i + j] = aboutY ? -s : s;
+  e[4 * j + i] = aboutY ? s : -s;
+  return e;
+}
+
+// b a with every product and sum of the full 4 x 4 product, in the stated order.
+std::array<double, 16> fullProduct(const std::array<double, 16>& a, const std::array<double, 16>& b) {
+  std::array<double, 16> p{};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      p[4 * r + c] = b[4 * r] * a[c] + b[4 * r + 1] * a[4 + c] + b[4 * r + 2] * a[8 + c] + b[4 * r + 3] * a[12 + c];
+  return p;
+}
+
+// turnFirst skips what the turn's exact ones allow and nothing else: every element equals the full
+// product with the turn matrix bit for bit, on matrices holding signed zeros, subnormals, infinities
+// and NaNs, and with cosines and sines that are zeros of either sign or not finite. rotMat4 and mulMat4
+// keep their own bits on the same inputs.
+TEST(TurnFirst, EveryElementAsTheFullProductWithTheTurn) {
+  test::Draws draws(4242);
+  for (int trial = 0; trial < 3000; ++trial) {
+    RotxMatrix m;
+    const double special = trial % 3 == 0 ? 1.0 : 0.15;
+    for (double& e : m.m) e = test::mixedValue(draws, special, 3.0);
+    const double angle = test::mixedValue(draws, 0.2, 7.0);
+    double c = std::cos(angle), s = std::sin(angle);
+    if (trial % 4 == 1) c = test::mixedValue(draws, 1.0, 1.0), s = test::mixedValue(draws, 1.0, 1.0);
+    std::array<double, 16> a;
+    std::copy(std::begin(m.m), std::end(m.m), a.begin());
+    for (int axis : {'x', 'y', 'z', 'q'}) {
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " axis " << static_cast<char>(axis) << " c " << c
+                                      << " s " << s);
+      const std::array<double, 16> turn = turnMatrix(c, s, axis);
+      const std::array<double, 16> want = fullProduct(a, turn);
+      RotxMatrix got = m;
+      turnFirst(got, c, s, axis);
+      ASSERT_TRUE(test::sameBits(got.m, want.data(), 16));
+
+      RotxMatrix b;
+      std::copy(turn.begin(), turn.end(), b.m);
+      RotxMatrix product = m;
+      mulMat4(product, b);
+      ASSERT_TRUE(test::sameBits(product.m, want.data(), 16));
+      RotxMatrix built;
+      rotMat4(built, angle, axis);
+      const std::array<double, 16> fromAngle = turnMatrix(std::cos(angle), std::sin(angle), axis);
+      ASSERT_TRUE(test::sameBits(built.m, fromAngle.data(), 16));
+    }
+  }
 }
 
 TEST(Mat4Builders, TransMatrixFormMovesPointsLikeTheRowVectorForm) {
