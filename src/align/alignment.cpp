@@ -302,7 +302,13 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
     }
   }
 
-  composeTransform(run.ref, refOriented, run.mov, run.movTurns, *rot);
+  // Without a search the pose is the first fit's, whose latest evaluation took the cosines and sines
+  // of its angles.
+  const double params[6] = {run.mov.angles[0], run.mov.angles[1], run.mov.angles[2],
+                            run.mov.shift[0],  run.mov.shift[1],  run.mov.shift[2]};
+  double motionTurns[6];
+  const bool turnsKept = !searched && evaluated && evaluator.turnsAtLatest(params, motionTurns);
+  composeTransform(run.ref, refOriented, run.mov, run.movTurns, turnsKept ? motionTurns : nullptr, *rot);
   const double value = run.mov.value;
   if (score != nullptr) *score = value;
 
@@ -316,8 +322,6 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
     orientPoints(xyz2, xyz2, n, best.i1, best.i2, best.i3, frameOf(scratch));
   }
   problem.objMode = fitMode < 2 ? kSaturatingObjective : kQuadraticObjective;
-  const double params[6] = {run.mov.angles[0], run.mov.angles[1], run.mov.angles[2],
-                            run.mov.shift[0],  run.mov.shift[1],  run.mov.shift[2]};
   double pair[2] = {0.0, 0.0};
   if (searched || !evaluated || !evaluator.valueAtLatest(params, problem.objMode, pair)) {
     const int six = 6;

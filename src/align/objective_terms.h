@@ -408,7 +408,7 @@ CORVIN_TERM_STEP void pieceTerms(int objMode, const Scale<V>& sc, V D, V& value,
 
 // The distance, the weighted value, slope and curvature and, from the gradient level on, the
 // derivative columns (into k) and the gradient terms of a centre.
-template <int Level, typename V>
+template <int Level, int ObjMode, typename V>
 CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, const Scale<V>& sc,
                                  CentreTerms<V>& out, Kept<V>& kept) {
   Kept<V>& k = kept;
@@ -444,7 +444,7 @@ CORVIN_TERM_STEP void firstTerms(const Motion<V>& mo, const V* m, const V* f, co
   out.u3 = sc.u3;
 
   V value, slope, curvature;
-  pieceTerms(mo.objMode, sc, D, value, slope, curvature);
+  pieceTerms(ObjMode, sc, D, value, slope, curvature);
   out.value = value, k.slope = slope, k.curvature = curvature;
   if (Level < kRequestGradient) return;
 
@@ -789,7 +789,7 @@ CORVIN_TERM_STEP void addDerivatives(const CentreTerms<V>& t, const Kept<V>& k, 
 }
 
 // The terms of the kLanes<V> centres from centre i added to the sums, centre by centre in order.
-template <int Level, typename V, class Source>
+template <int Level, int ObjMode, typename V, class Source>
 CORVIN_TERM_STEP void addBlock(const SuperRProblem& problem, const Motion<V>& mo, Pose& pose, Source& source,
                                BlockSums<V>& sums, int i) {
   constexpr bool wantGrad = Level >= kRequestGradient;
@@ -799,7 +799,7 @@ CORVIN_TERM_STEP void addBlock(const SuperRProblem& problem, const Motion<V>& mo
   source.coordinates(i, m, f);
   CentreTerms<V> t;
   Kept<V>& k = source.kept(i, Width<V>{});
-  firstTerms<Level>(mo, m, f, source.scale(i, Width<V>{}), t, k);
+  firstTerms<Level, ObjMode>(mo, m, f, source.scale(i, Width<V>{}), t, k);
   // Each sum adds centre i before centre i + 1; the sums do not depend on each other.
   if constexpr (lanes == 1) {
     addValue(t, 0, i, problem, sums);
@@ -828,8 +828,8 @@ CORVIN_TERM_STEP void addBlock(const SuperRProblem& problem, const Motion<V>& mo
 // two at a time, then one. The source gives each block's moving and fixed coordinates
 // (coordinates(i, m, f)) and constants (scale(i, V)), the place for what its first terms keep
 // (kept(i, V)), and is told whether a centre took the plain derivatives (plain(i, p)).
-template <int Level, typename Wide, class Source>
-CORVIN_TERM_STEP void addCentres(const SuperRProblem& problem, Pose& pose, Source& source, Sums& sums) {
+template <int Level, int ObjMode, typename Wide, class Source>
+CORVIN_TERM_STEP void addCentresIn(const SuperRProblem& problem, Pose& pose, Source& source, Sums& sums) {
   const int n = problem.nPoints;
   const bool identity = pose.atStart && source.movingFinite();
   const auto motion = [&](auto width) __attribute__((always_inline)) {
@@ -842,20 +842,30 @@ CORVIN_TERM_STEP void addCentres(const SuperRProblem& problem, Pose& pose, Sourc
     if (n >= 4) {
       const Motion<Quad> mo = motion(Width<Quad>{});
       BlockSums<Quad> blockSums(sums, true);
-      for (; i + 3 < n; i += 4) addBlock<Level>(problem, mo, pose, source, blockSums, i);
+      for (; i + 3 < n; i += 4) addBlock<Level, ObjMode>(problem, mo, pose, source, blockSums, i);
       blockSums.store(sums);
     }
   }
   if (i + 1 < n) {
     const Motion<Pair> mo = motion(Width<Pair>{});
     BlockSums<Pair> blockSums(sums, i == 0);
-    for (; i + 1 < n; i += 2) addBlock<Level>(problem, mo, pose, source, blockSums, i);
+    for (; i + 1 < n; i += 2) addBlock<Level, ObjMode>(problem, mo, pose, source, blockSums, i);
     blockSums.store(sums);
   }
   if (i < n || n <= 0) {
     BlockSums<double> blockSums(sums, i == 0);
-    if (i < n) addBlock<Level>(problem, motion(Width<double>{}), pose, source, blockSums, i);
+    if (i < n) addBlock<Level, ObjMode>(problem, motion(Width<double>{}), pose, source, blockSums, i);
     blockSums.store(sums);
+  }
+}
+
+// addCentresIn with the problem's objective mode made a constant of the loops.
+template <int Level, typename Wide, class Source>
+CORVIN_TERM_STEP void addCentres(const SuperRProblem& problem, Pose& pose, Source& source, Sums& sums) {
+  if (problem.objMode < kSaturatingMode) {
+    addCentresIn<Level, 1, Wide>(problem, pose, source, sums);
+  } else {
+    addCentresIn<Level, kSaturatingMode, Wide>(problem, pose, source, sums);
   }
 }
 

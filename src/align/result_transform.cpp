@@ -17,7 +17,7 @@ void putRotation(RotxMatrix& rot, double angle, int axis) { turnFirst(rot, std::
 // the cosines and sines its orientation computed for the same angles (not negated ones: cos(-x) is
 // not taken for cos(x)).
 void composeTransform(const SuperRResult& ref, bool refOriented, const SuperRResult& mov, const FrameTurns& movTurns,
-                      RotxMatrix& rot) {
+                      const double* motionTurns, RotxMatrix& rot) {
   setIdentity(rot);
   if (refOriented) {
     translateMat4(rot, -ref.frameShift[0], -ref.frameShift[1], -ref.frameShift[2]);
@@ -26,9 +26,14 @@ void composeTransform(const SuperRResult& ref, bool refOriented, const SuperRRes
     putRotation(rot, -ref.frameAngles[0], kAxisX);
   }
   translateMat4(rot, mov.shift[0], mov.shift[1], mov.shift[2]);
-  putRotation(rot, mov.angles[0], kAxisX);
-  putRotation(rot, mov.angles[1], kAxisY);
-  putRotation(rot, mov.angles[2], kAxisZ);
+  const int axes[3] = {kAxisX, kAxisY, kAxisZ};
+  for (int k = 0; k < 3; ++k) {
+    if (motionTurns != nullptr) {
+      turnFirst(rot, motionTurns[2 * k], motionTurns[2 * k + 1], axes[k]);
+    } else {
+      putRotation(rot, mov.angles[k], axes[k]);
+    }
+  }
   turnFirst(rot, movTurns.cosPsi, movTurns.sinPsi, kAxisX);
   turnFirst(rot, movTurns.cosTheta, movTurns.sinTheta, kAxisY);
   turnFirst(rot, movTurns.cosPhi, movTurns.sinPhi, kAxisZ);

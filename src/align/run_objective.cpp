@@ -242,6 +242,15 @@ CORVIN_WIDE_LANES void RunObjective::addKeptValuesWide(int objMode, objective::S
 
 void RunObjective::addKeptValuesNarrow(int objMode, objective::Sums& sums) { addKeptValues<Pair>(objMode, sums); }
 
+bool RunObjective::turnsAtLatest(const double* p, double* turns) const {
+  if (!latestDistances_ || std::memcmp(p, latestP_, sizeof latestP_) != 0) return false;
+  // The factors are built from them: X = (1 0 0, 0 c -s, 0 s c), Y = (c 0 s, ...), Z = (c -s 0, s c 0, ...).
+  const objective::Derivatives& der = pose_->der;
+  const double kept[6] = {der.X.m[0][4], der.X.m[0][7], der.Y.m[0][0], der.Y.m[0][2], der.Z.m[0][0], der.Z.m[0][3]};
+  std::memcpy(turns, kept, sizeof kept);
+  return true;
+}
+
 bool RunObjective::valueAtLatest(const double* p, int objMode, double* result) {
   if (!latestDistances_ || std::memcmp(p, latestP_, sizeof latestP_) != 0) return false;
   objective::Sums sums;

@@ -41,6 +41,10 @@ class RunObjective {
   // returns false.
   bool valueAtLatest(const double* p, int objMode, double* result);
 
+  // When the latest evaluation was at exactly p: writes the cosines and sines it took of p's three
+  // angles (cos a, sin a, cos b, sin b, cos c, sin c) and returns true. Otherwise returns false.
+  bool turnsAtLatest(const double* p, double* turns) const;
+
   // The kept terms no longer belong to the centre classes (something else evaluated the problem).
   void forget() { latestGrad_ = latestDistances_ = false; }
 

@@ -161,6 +161,15 @@ TEST_P(RunObjectiveWidths, EveryBitAsTheTermByTermComputation) {
       problem.flags = runFlags.data();
       ASSERT_TRUE(sameBits(fast, plain)) << "trial " << trial << " request " << s.request;
 
+      // The cosines and sines of the point's angles, at that point only.
+      double turns[6];
+      EXPECT_FALSE(run.turnsAtLatest(s.at == q ? p : q, turns)) << "trial " << trial;
+      ASSERT_TRUE(run.turnsAtLatest(s.at, turns)) << "trial " << trial;
+      for (int k = 0; k < 3; ++k) {
+        const double want[2] = {std::cos(s.at[k]), std::sin(s.at[k])};
+        ASSERT_TRUE(sameBits(turns + 2 * k, want, 2)) << "trial " << trial << " angle " << k;
+      }
+
       // The value under the other objective from the distances just kept, at that point only.
       const int mode = problem.objMode;
       double pair[2] = {-1, -1};

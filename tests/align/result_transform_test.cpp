@@ -61,7 +61,12 @@ TEST(ResultTransform, EveryElementAsThePlainComposition) {
       SCOPED_TRACE(testing::Message() << "trial " << trial << (refOriented ? " reoriented" : " as it stands"));
       const RotxMatrix want = plainComposition(ref, refOriented, mov);
       RotxMatrix got;
-      composeTransform(ref, refOriented, mov, turns, got);
+      composeTransform(ref, refOriented, mov, turns, nullptr, got);
+      ASSERT_TRUE(test::sameBits(got.m, want.m, 16));
+      // The motion's cosines and sines handed in, as the minimiser's evaluation takes them.
+      double motionTurns[6];
+      for (int k = 0; k < 3; ++k) motionTurns[2 * k] = std::cos(mov.angles[k]), motionTurns[2 * k + 1] = std::sin(mov.angles[k]);
+      composeTransform(ref, refOriented, mov, turns, motionTurns, got);
       ASSERT_TRUE(test::sameBits(got.m, want.m, 16));
     }
   }
