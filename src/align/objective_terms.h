@@ -303,7 +303,17 @@ inline bool movingFinite(const SuperRProblem& problem) {
   return notFinite == 0;
 }
 
-template <typename V>
+// What an evaluation's loops read of the motion: the TransMatrix for values, R and the first
+// derivatives as well for gradients, everything for Hessians; the Hessian terms added to a kept
+// evaluation read only the second derivatives.
+enum class MotionParts { kMove, kFirst, kAll, kSecond };
+
+template <int Level>
+constexpr MotionParts kPartsOf = Level >= kRequestHessian    ? MotionParts::kAll
+                                 : Level >= kRequestGradient ? MotionParts::kFirst
+                                                             : MotionParts::kMove;
+
+template <typename V, MotionParts Parts>
 CORVIN_TERM_STEP Motion<V> motionOf(const Pose& pose, int objMode) {
   const std::array<RowMat3, 3>& dR = pose.der.dR;
   const std::array<RowMat3, 6>& d2R = pose.der.d2R;
@@ -311,10 +321,13 @@ CORVIN_TERM_STEP Motion<V> motionOf(const Pose& pose, int objMode) {
   mo.objMode = objMode;
   mo.turned = pose.turned;
   const V z{};
-  for (int k = 0; k < 12; ++k) mo.T[k] = all(pose.move.m[k], z);
+  if constexpr (Parts != MotionParts::kSecond)
+    for (int k = 0; k < 12; ++k) mo.T[k] = all(pose.move.m[k], z);
   for (int k = 0; k < 9; ++k) {
-    mo.R[k] = all(pose.R[k], z), mo.dRb[k] = all(dR[1][k], z), mo.dRc[k] = all(dR[2][k], z);
-    mo.d2Rbb[k] = all(d2R[3][k], z), mo.d2Rbc[k] = all(d2R[4][k], z);
+    if constexpr (Parts == MotionParts::kFirst || Parts == MotionParts::kAll)
+      mo.R[k] = all(pose.R[k], z), mo.dRb[k] = all(dR[1][k], z), mo.dRc[k] = all(dR[2][k], z);
+    if constexpr (Parts == MotionParts::kAll || Parts == MotionParts::kSecond)
+      mo.d2Rbb[k] = all(d2R[3][k], z), mo.d2Rbc[k] = all(d2R[4][k], z);
   }
   return mo;
 }
@@ -833,7 +846,7 @@ CORVIN_TERM_STEP void addCentresIn(const SuperRProblem& problem, Pose& pose, Sou
   const int n = problem.nPoints;
   const bool identity = pose.atStart && source.movingFinite();
   const auto motion = [&](auto width) __attribute__((always_inline)) {
-    auto mo = motionOf<typename decltype(width)::Lanes>(pose, problem.objMode);
+    auto mo = motionOf<typename decltype(width)::Lanes, kPartsOf<Level>>(pose, problem.objMode);
     mo.identity = identity;
     return mo;
   };

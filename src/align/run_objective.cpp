@@ -144,7 +144,7 @@ CORVIN_TERM_STEP void RunObjective::addHessians(objective::Pose& pose, objective
   };
   const bool identity = pose.atStart && scales.movingFinite();
   const auto motion = [&](auto width) __attribute__((always_inline)) {
-    auto mo = objective::motionOf<typename decltype(width)::Lanes>(pose, problem_.objMode);
+    auto mo = objective::motionOf<typename decltype(width)::Lanes, objective::MotionParts::kSecond>(pose, problem_.objMode);
     mo.identity = identity;
     return mo;
   };
