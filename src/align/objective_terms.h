@@ -10,6 +10,7 @@
 
 #include <immintrin.h>
 
+#include "align/lanes.h"
 #include "align/superposition_objective.h"
 #include "corvin/pharm.h"
 #include "vec3.h"
@@ -112,9 +113,9 @@ inline void addPlainDerivatives(const Vec3& d, const double* m, const std::array
 // the plain computation's bit for bit. The same steps run on one centre (double), on two at once
 // (Pair) or on four (Quad), lane by lane the same operations (no fused multiply-add, no
 // reassociation): only the width differs.
-using Pair = double __attribute__((vector_size(16)));
+using Pair = lanes::Pair;
 // Four centres at once, in the evaluations built for processors with 256-bit vectors (wideLanes()).
-using Quad = double __attribute__((vector_size(32)));
+using Quad = lanes::Quad;
 
 template <typename V>
 constexpr int kLanes = sizeof(V) / sizeof(double);
@@ -184,10 +185,7 @@ CORVIN_TERM_STEP void gather(const double* a, Quad* out) {
 // Whether evaluations in this thread take four centres at once: on processors with AVX, unless a
 // NarrowLanes is alive in the thread. The same bits either way.
 inline thread_local int narrowRequests = 0;
-inline bool wideLanes() {
-  static const bool avx = __builtin_cpu_supports("avx");
-  return avx && narrowRequests == 0;
-}
+inline bool wideLanes() { return lanes::hasAvx() && narrowRequests == 0; }
 
 // Evaluations in this thread take at most two centres at once while it lives (to compare the paths).
 class NarrowLanes {
@@ -198,9 +196,8 @@ class NarrowLanes {
   NarrowLanes& operator=(const NarrowLanes&) = delete;
 };
 
-// The entry points of evaluations four centres wide are compiled for AVX and called only where
+// The entry points of evaluations four centres wide (CORVIN_AVX_LANES) are called only where
 // wideLanes() holds.
-#define CORVIN_WIDE_LANES __attribute__((target("avx"), noinline))
 
 // The rotation's angle derivatives by a, b, c and by (a,a) (a,b) (a,c) (b,b) (b,c) (c,c). The terms
 // below read dR_b, dR_c, d2R_bb and d2R_bc (zero until set); the plain terms of a centre that is not

@@ -52,7 +52,7 @@ RunObjective::RunObjective(const SuperRProblem& problem) : problem_(problem), wi
   if (i < n) oneScale_ = objective::scaleOf(r[i], weight(i), problem.objMode);
 }
 
-CORVIN_WIDE_LANES int RunObjective::setWideScales(int n) {
+CORVIN_AVX_LANES int RunObjective::setWideScales(int n) {
   const double* w = problem_.weights;
   const double* r = problem_.radii;
   int i = 0;
@@ -79,7 +79,7 @@ CORVIN_TERM_STEP void RunObjective::addAll(int req, objective::Pose& pose, objec
   }
 }
 
-CORVIN_WIDE_LANES void RunObjective::addAllWide(int req, objective::Pose& pose, objective::Sums& sums) {
+CORVIN_AVX_LANES void RunObjective::addAllWide(int req, objective::Pose& pose, objective::Sums& sums) {
   addAll<Quad>(req, pose, sums);
 }
 
@@ -170,7 +170,7 @@ CORVIN_TERM_STEP void RunObjective::addHessians(objective::Pose& pose, objective
   }
 }
 
-CORVIN_WIDE_LANES void RunObjective::addHessiansWide(objective::Pose& pose, objective::Sums& sums) {
+CORVIN_AVX_LANES void RunObjective::addHessiansWide(objective::Pose& pose, objective::Sums& sums) {
   addHessians<Quad>(pose, sums);
 }
 
@@ -236,7 +236,7 @@ CORVIN_TERM_STEP void RunObjective::addKeptValues(int objMode, objective::Sums& 
   oneSums.store(sums);
 }
 
-CORVIN_WIDE_LANES void RunObjective::addKeptValuesWide(int objMode, objective::Sums& sums) {
+CORVIN_AVX_LANES void RunObjective::addKeptValuesWide(int objMode, objective::Sums& sums) {
   addKeptValues<Quad>(objMode, sums);
 }
 

@@ -57,7 +57,7 @@ CORVIN_TERM_STEP void addAll(int req, const SuperRProblem& problem, objective::P
   }
 }
 
-CORVIN_WIDE_LANES void addAllWide(int req, const SuperRProblem& problem, objective::Pose& pose,
+CORVIN_AVX_LANES void addAllWide(int req, const SuperRProblem& problem, objective::Pose& pose,
                                   objective::Sums& sums) {
   addAll<Quad>(req, problem, pose, sums);
 }
