@@ -36,10 +36,17 @@ constexpr int kSaturatingMode = 2;
 // read them (the library's Mat3 is column-major).
 using RowMat3 = std::array<double, 9>;
 
+// Columns 0 and 1 of each row two lanes at a time, column 2 alone: every element the same sum of the
+// same products.
 inline RowMat3 mul(const RowMat3& a, const RowMat3& b) {
-  RowMat3 out{};
+  using Two = lanes::Pair;
+  RowMat3 out;
+  const Two b0{b[0], b[1]}, b1{b[3], b[4]}, b2{b[6], b[7]};
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) out[3 * r + c] = a[3 * r] * b[c] + a[3 * r + 1] * b[3 + c] + a[3 * r + 2] * b[6 + c];
+    const double x = a[3 * r], y = a[3 * r + 1], z = a[3 * r + 2];
+    const Two two = Two{x, x} * b0 + Two{y, y} * b1 + Two{z, z} * b2;
+    out[3 * r] = two[0], out[3 * r + 1] = two[1];
+    out[3 * r + 2] = x * b[2] + y * b[5] + z * b[8];
   }
   return out;
 }
