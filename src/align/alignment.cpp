@@ -286,9 +286,11 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
   bool searched = false;
   // The first fit's evaluator, when it holds the problem: without a search the pose returned is
   // that fit's, and the distances of its latest evaluation give the value under the other objective.
-  // (Held directly: an empty std::optional of it would be cleared in full.)
-  RunObjective evaluator(problem);
+  // (Held directly: an empty std::optional of it would be cleared in full; without a fit it holds
+  // no centres, so that it reads nothing.)
   const bool evaluated = fitMode > 0 && RunObjective::holds(problem);
+  const SuperRProblem noCentres{};
+  RunObjective evaluator(evaluated ? problem : noCentres);
   if (fitMode > 0) {
     run.minimise(best, evaluated ? &evaluator : nullptr);
     firstMatched = run.matched();
