@@ -286,7 +286,6 @@ struct Motion {
   V T[12];                    // the TransMatrix
   V R[9], dRb[9], dRc[9];     // R, dR_b, dR_c
   V d2Rbb[9], d2Rbc[9];       // d2R_bb, d2R_bc
-  int objMode = 0;
   bool turned = false;        // T's rotation is R, so their products with a centre are the same
   // The pose is at its start and every moving coordinate is finite: R m is m and the derivative
   // columns are components of m, negated or not, or zeros, up to the signs of zeros (products with
@@ -318,11 +317,10 @@ constexpr MotionParts kPartsOf = Level >= kRequestHessian    ? MotionParts::kAll
                                                              : MotionParts::kMove;
 
 template <typename V, MotionParts Parts>
-CORVIN_TERM_STEP Motion<V> motionOf(const Pose& pose, int objMode) {
+CORVIN_TERM_STEP Motion<V> motionOf(const Pose& pose) {
   const std::array<RowMat3, 3>& dR = pose.der.dR;
   const std::array<RowMat3, 6>& d2R = pose.der.d2R;
   Motion<V> mo;
-  mo.objMode = objMode;
   mo.turned = pose.turned;
   const V z{};
   if constexpr (Parts != MotionParts::kSecond)
@@ -841,6 +839,33 @@ CORVIN_TERM_STEP void addBlock(const SuperRProblem& problem, const Motion<V>& mo
     addDerivatives(t, k, wantHess ? hess : nullptr, plain[j], j, i + j, problem, pose.der, sums);
 }
 
+// Runs block(context, i, blockSums) over the blocks of n centres in order: of four when Wide is Quad,
+// then of two, then one, with context = start(Width<V>{}) made once for each run of blocks of width
+// V. The block sums start from zero for the first run and end, whole, in sums.
+template <typename Wide, class Start, class Block>
+CORVIN_TERM_STEP void forEachBlock(int n, Sums& sums, Start&& start, Block&& block) {
+  int i = 0;
+  if constexpr (kLanes<Wide> == 4) {
+    if (n >= 4) {
+      const auto context = start(Width<Quad>{});
+      BlockSums<Quad> blockSums(sums, true);
+      for (; i + 3 < n; i += 4) block(context, i, blockSums);
+      blockSums.store(sums);
+    }
+  }
+  if (i + 1 < n) {
+    const auto context = start(Width<Pair>{});
+    BlockSums<Pair> blockSums(sums, i == 0);
+    for (; i + 1 < n; i += 2) block(context, i, blockSums);
+    blockSums.store(sums);
+  }
+  if (i < n || n <= 0) {
+    BlockSums<double> blockSums(sums, i == 0);
+    if (i < n) block(start(Width<double>{}), i, blockSums);
+    blockSums.store(sums);
+  }
+}
+
 // Every centre's terms added to the sums in order: four centres at a time when Wide is Quad, then
 // two at a time, then one. The source gives each block's moving and fixed coordinates
 // (coordinates(i, m, f)) and constants (scale(i, V)), the place for what its first terms keep
@@ -850,30 +875,13 @@ CORVIN_TERM_STEP void addCentresIn(const SuperRProblem& problem, Pose& pose, Sou
   const int n = problem.nPoints;
   const bool identity = pose.atStart && source.movingFinite();
   const auto motion = [&](auto width) __attribute__((always_inline)) {
-    auto mo = motionOf<typename decltype(width)::Lanes, kPartsOf<Level>>(pose, problem.objMode);
+    auto mo = motionOf<typename decltype(width)::Lanes, kPartsOf<Level>>(pose);
     mo.identity = identity;
     return mo;
   };
-  int i = 0;
-  if constexpr (kLanes<Wide> == 4) {
-    if (n >= 4) {
-      const Motion<Quad> mo = motion(Width<Quad>{});
-      BlockSums<Quad> blockSums(sums, true);
-      for (; i + 3 < n; i += 4) addBlock<Level, ObjMode>(problem, mo, pose, source, blockSums, i);
-      blockSums.store(sums);
-    }
-  }
-  if (i + 1 < n) {
-    const Motion<Pair> mo = motion(Width<Pair>{});
-    BlockSums<Pair> blockSums(sums, i == 0);
-    for (; i + 1 < n; i += 2) addBlock<Level, ObjMode>(problem, mo, pose, source, blockSums, i);
-    blockSums.store(sums);
-  }
-  if (i < n || n <= 0) {
-    BlockSums<double> blockSums(sums, i == 0);
-    if (i < n) addBlock<Level, ObjMode>(problem, motion(Width<double>{}), pose, source, blockSums, i);
-    blockSums.store(sums);
-  }
+  forEachBlock<Wide>(n, sums, motion, [&](const auto& mo, int i, auto& blockSums) __attribute__((always_inline)) {
+    addBlock<Level, ObjMode>(problem, mo, pose, source, blockSums, i);
+  });
 }
 
 // addCentresIn with the problem's objective mode made a constant of the loops.

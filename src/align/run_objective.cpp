@@ -144,30 +144,11 @@ CORVIN_TERM_STEP void RunObjective::addHessians(objective::Pose& pose, objective
   };
   const bool identity = pose.atStart && scales.movingFinite();
   const auto motion = [&](auto width) __attribute__((always_inline)) {
-    auto mo = objective::motionOf<typename decltype(width)::Lanes, objective::MotionParts::kSecond>(pose, problem_.objMode);
+    auto mo = objective::motionOf<typename decltype(width)::Lanes, objective::MotionParts::kSecond>(pose);
     mo.identity = identity;
     return mo;
   };
-  int i = 0;
-  if constexpr (objective::kLanes<Wide> == 4) {
-    if (n >= 4) {
-      const objective::Motion<Quad> mo = motion(objective::Width<Quad>{});
-      objective::BlockSums<Quad> blockSums(sums, true);
-      for (; i + 3 < n; i += 4) addBlock(mo, i, blockSums);
-      blockSums.store(sums);
-    }
-  }
-  if (i + 1 < n) {
-    const objective::Motion<Pair> mo = motion(objective::Width<Pair>{});
-    objective::BlockSums<Pair> blockSums(sums, i == 0);
-    for (; i + 1 < n; i += 2) addBlock(mo, i, blockSums);
-    blockSums.store(sums);
-  }
-  if (i < n || n <= 0) {
-    objective::BlockSums<double> blockSums(sums, i == 0);
-    if (i < n) addBlock(motion(objective::Width<double>{}), i, blockSums);
-    blockSums.store(sums);
-  }
+  objective::forEachBlock<Wide>(n, sums, motion, addBlock);
 }
 
 CORVIN_AVX_LANES void RunObjective::addHessiansWide(objective::Pose& pose, objective::Sums& sums) {
@@ -177,7 +158,7 @@ CORVIN_AVX_LANES void RunObjective::addHessiansWide(objective::Pose& pose, objec
 void RunObjective::addHessiansNarrow(objective::Pose& pose, objective::Sums& sums) { addHessians<Pair>(pose, sums); }
 
 bool RunObjective::hessianAtLatest(const double* p, double* result, double* grad, double* hess) {
-  if (!latestGrad_ || std::memcmp(p, latestP_, sizeof latestP_) != 0) return false;
+  if (!latestGrad_ || !atLatest(p)) return false;
   objective::Pose& pose = *pose_;
   pose.addHessianFactors();
   objective::Sums sums;
@@ -222,18 +203,9 @@ CORVIN_TERM_STEP void RunObjective::addKeptValues(int objMode, objective::Sums& 
       objective::addValues(t, i, problem_, blockSums);
     }
   };
-  int i = 0;
-  if constexpr (objective::kLanes<Wide> == 4) {
-    objective::BlockSums<Quad> blockSums(sums, true);
-    for (; i + 3 < n; i += 4) addBlock(objective::Width<Quad>{}, i, blockSums);
-    blockSums.store(sums);
-  }
-  objective::BlockSums<Pair> pairSums(sums, i == 0);
-  for (; i + 1 < n; i += 2) addBlock(objective::Width<Pair>{}, i, pairSums);
-  pairSums.store(sums);
-  objective::BlockSums<double> oneSums(sums, false);
-  if (i < n) addBlock(objective::Width<double>{}, i, oneSums);
-  oneSums.store(sums);
+  // The blocks need nothing of their width beyond its name.
+  const auto widthOnly = [](auto width) __attribute__((always_inline)) { return width; };
+  objective::forEachBlock<Wide>(n, sums, widthOnly, addBlock);
 }
 
 CORVIN_AVX_LANES void RunObjective::addKeptValuesWide(int objMode, objective::Sums& sums) {
@@ -243,7 +215,7 @@ CORVIN_AVX_LANES void RunObjective::addKeptValuesWide(int objMode, objective::Su
 void RunObjective::addKeptValuesNarrow(int objMode, objective::Sums& sums) { addKeptValues<Pair>(objMode, sums); }
 
 bool RunObjective::turnsAtLatest(const double* p, double* turns) const {
-  if (!latestDistances_ || std::memcmp(p, latestP_, sizeof latestP_) != 0) return false;
+  if (!latestDistances_ || !atLatest(p)) return false;
   // The factors are built from them: X = (1 0 0, 0 c -s, 0 s c), Y = (c 0 s, ...), Z = (c -s 0, s c 0, ...).
   const objective::Derivatives& der = pose_->der;
   const double kept[6] = {der.X.m[0][4], der.X.m[0][7], der.Y.m[0][0], der.Y.m[0][2], der.Z.m[0][0], der.Z.m[0][3]};
@@ -252,7 +224,7 @@ bool RunObjective::turnsAtLatest(const double* p, double* turns) const {
 }
 
 bool RunObjective::valueAtLatest(const double* p, int objMode, double* result) {
-  if (!latestDistances_ || std::memcmp(p, latestP_, sizeof latestP_) != 0) return false;
+  if (!latestDistances_ || !atLatest(p)) return false;
   objective::Sums sums;
   if (wide_) {
     addKeptValuesWide(objMode, sums);

@@ -4,6 +4,7 @@
 // added without evaluating there again. Every output is superRObjective's, bit for bit.
 #pragma once
 
+#include <cstring>
 #include <optional>
 
 #include "align/objective_terms.h"
@@ -66,6 +67,8 @@ class RunObjective {
   void addHessians(objective::Pose& pose, objective::Sums& sums);
   void addHessiansWide(objective::Pose& pose, objective::Sums& sums);
   void addHessiansNarrow(objective::Pose& pose, objective::Sums& sums);
+  // Whether the latest evaluation was at exactly p.
+  bool atLatest(const double* p) const { return std::memcmp(p, latestP_, sizeof latestP_) == 0; }
 
   // Written before they are read, and not cleared beforehand: clearing them would cost as much as
   // an evaluation.
