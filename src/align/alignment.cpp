@@ -306,10 +306,11 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
 
   // Without a search the pose is the first fit's, whose latest evaluation took the cosines and sines
   // of its angles.
+  const bool poseOfEvaluator = evaluated && !searched;
   const double params[6] = {run.mov.angles[0], run.mov.angles[1], run.mov.angles[2],
                             run.mov.shift[0],  run.mov.shift[1],  run.mov.shift[2]};
   double motionTurns[6];
-  const bool turnsKept = !searched && evaluated && evaluator.turnsAtLatest(params, motionTurns);
+  const bool turnsKept = poseOfEvaluator && evaluator.turnsAtLatest(params, motionTurns);
   composeTransform(run.ref, refOriented, run.mov, run.movTurns, turnsKept ? motionTurns : nullptr, *rot);
   const double value = run.mov.value;
   if (score != nullptr) *score = value;
@@ -325,7 +326,7 @@ int alignCoords(int n, int fitMode, int nMust, int reorient, const double* xyz1,
   }
   problem.objMode = fitMode < 2 ? kSaturatingObjective : kQuadraticObjective;
   double pair[2] = {0.0, 0.0};
-  if (searched || !evaluated || !evaluator.valueAtLatest(params, problem.objMode, pair)) {
+  if (!poseOfEvaluator || !evaluator.valueAtLatest(params, problem.objMode, pair)) {
     const int six = 6;
     const int request = kRequestValue;
     superRObjective(&six, params, pair, nullptr, nullptr, nullptr, nullptr, &request, nullptr, &problem);
